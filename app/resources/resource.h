@@ -1,0 +1,52 @@
+// app/resources/resource.h - every resource id of the program, by kind.
+#pragma once
+
+// Resources
+#define IDD_MAIN 1
+#define IDR_CONTEXTMENU 1
+#define IDR_ACCELERATORS 1
+#define IDI_APP 1
+#define IDR_VERSION 1
+#define IDR_MANIFEST 1
+
+// Controls of the main dialog (the mode ids double as LISTITEM::mode values)
+#ifndef IDC_STATIC
+#define IDC_STATIC (-1)
+#endif
+#define IDC_CLEAR 100
+#define IDC_IMAGELIST 101
+#define IDC_ADD 102
+#define IDC_DELETE 103
+#define IDC_UP 104
+#define IDC_DOWN 105
+#define IDC_PREVIEW 106
+#define IDC_INFO 107
+#define IDC_MODE_EDGE 108
+#define IDC_MODE_COLOR 109
+#define IDC_MODE_ALPHAMASK 110
+#define IDC_MODE_ALPHA 111
+#define IDC_MODE_OPAQUE 113
+#define IDC_CORNER 114
+#define IDC_COLOR 115
+#define IDC_CREATE 116
+#define IDC_MASKNAME 117
+#define IDC_MASKBROWSE 118
+#define IDC_EMBEDPNG 119
+
+// Strings; a failure's last-error value is the negated id of its message
+#define IDS_IMAGEINFO 10000
+#define IDS_FILTER_BMP 10001
+#define IDS_FILTER_ALL 10002
+#define IDS_TITLE_ADD 10003
+#define IDS_FILTER_ICO 10004
+#define IDS_TITLE_CREATE 10005
+#define IDS_CORNER_TOPLEFT 10006
+#define IDS_CORNER_BOTTOMLEFT 10007
+#define IDS_CORNER_TOPRIGHT 10008
+#define IDS_CORNER_BOTTOMRIGHT 10009
+#define IDS_ERR_BADIMAGE 10010
+#define IDS_TITLE_ALPHAMASK 10011
+#define IDS_ERR_SIZEMISMATCH 10012
+#define IDS_ERR_NOALPHAMASK 10013
+#define IDS_ERR_BADALPHA 10015
+#define IDS_FILTER_BMPPNG 10016

@@ -1,0 +1,8 @@
+// app/show_last_error.h
+#pragma once
+
+#include <windows.h>
+
+// Shows the thread's last-error value in an error box owned by `owner`; does
+// nothing when it is 0. Negative values name the string that holds the message.
+void ShowLastError(HWND owner);

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Installs everything the build and the tests need. Safe to run every time:
+# each step checks first and does nothing when its work is already done.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+deps="$root/build/deps"
+
+packages=(
+  cmake ninja-build dpkg-dev
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
+  wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
+  googletest locales
+)
+
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+# Wine takes the ANSI code page from the locale; 936 needs zh_CN.UTF-8 to exist.
+if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
+  echo "bootstrap: generating the zh_CN.UTF-8 locale"
+  as_root sh -c "grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen"
+  as_root locale-gen zh_CN.UTF-8 >/dev/null
+fi
+
+# The mingw toolchains must use the posix thread model (GoogleTest needs std::thread).
+for t in x86_64-w64-mingw32 i686-w64-mingw32; do
+  for tool in gcc g++; do
+    [ -x "/usr/bin/$t-$tool-posix" ] || { echo "bootstrap: /usr/bin/$t-$tool-posix missing" >&2; exit 1; }
+  done
+done
+
+# libpng 1.6 sources, with Debian's patches applied, from Debian's source package.
+if [ ! -f "$deps/libpng/png.h" ]; then
+  if ! apt-get source --print-uris libpng1.6 >/dev/null 2>&1; then
+    echo "bootstrap: adding deb-src entries for the configured archive"
+    src=/etc/apt/sources.list.d/pictavor-deb-src.sources
+    found=
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && [ "$f" != "$src" ] || continue
+      sed -n 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/;p' "$f"
+      echo
+      found=1
+    done > /tmp/pictavor-deb-src.$$
+    if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list; then
+      grep '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' > /tmp/pictavor-deb-src.list.$$
+      as_root cp /tmp/pictavor-deb-src.list.$$ /etc/apt/sources.list.d/pictavor-deb-src.list
+    fi
+    [ -n "$found" ] && as_root cp /tmp/pictavor-deb-src.$$ "$src"
+    rm -f /tmp/pictavor-deb-src.$$ /tmp/pictavor-deb-src.list.$$
+    as_root apt-get update -q
+  fi
+  rm -rf "$deps/src" && mkdir -p "$deps/src"
+  # The newest listed version may not be on the mirror yet: take the newest that downloads.
+  for v in $(apt-cache showsrc libpng1.6 | awk '/^Version:/ {print $2}' | sort -u -V -r); do
+    if (cd "$deps/src" && apt-get source -q "libpng1.6=$v" >/dev/null 2>&1); then
+      echo "bootstrap: libpng1.6 $v unpacked"
+      break
+    fi
+    rm -rf "${deps:?}/src/"*
+  done
+  dir=$(find "$deps/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
+  [ -n "$dir" ] && [ -f "$dir/png.h" ] || { echo "bootstrap: libpng1.6 source did not unpack" >&2; exit 1; }
+  rm -rf "$deps/libpng" && mv "$dir" "$deps/libpng"
+  rm -rf "$deps/src"
+fi
+
+echo "bootstrap: ready"

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The run command: builds what is missing and starts Pictavor under Wine with
+# the image files given as arguments. Without a display it runs on a virtual
+# one, saves a screenshot of the main window, prints its path and closes the
+# program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+bash "$root/scripts/build.sh" >/dev/null
+source "$root/scripts/wine-env.sh"
+
+exe="$root/build/x86_64/Pictavor.exe"
+args=()
+for f in "$@"; do args+=("$(winepath -w "$f" 2>/dev/null || echo "$f")"); done
+
+if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
+  ensure_prefix
+  exec "$WINE64" "$exe" "${args[@]}"
+fi
+
+start_display
+trap stop_display EXIT
+ensure_prefix
+"$WINE64" "$exe" "${args[@]}" &
+program=$!
+
+window=
+for _ in $(seq 100); do
+  window=$(xdotool search --name '^Pictavor ver\. 2\.7$' 2>/dev/null | head -n 1 || true)
+  [ -n "$window" ] && break
+  sleep 0.2
+done
+[ -n "$window" ] || { echo "run: the main window did not appear" >&2; exit 1; }
+sleep 1  # let the window finish painting
+
+shot="${PICTAVOR_SCREENSHOT:-$root/build/screenshots/main-window.png}"
+mkdir -p "$(dirname "$shot")"
+import -window "$window" "$shot"
+echo "screenshot: $shot"
+
+# Esc closes the program, as a user would.
+xdotool key --window "$window" Escape 2>/dev/null || true
+for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$program" 2>/dev/null; then
+  /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+fi
+wait "$program" 2>/dev/null || true

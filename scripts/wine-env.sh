@@ -1,0 +1,49 @@
+# Sourced by the run and test scripts: Wine with a prefix of its own inside the
+# build folder, quiet, no installer dialogs, and code page 936.
+root=${root:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX="$root/build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=zh_CN.UTF-8
+export WINE64=/usr/lib/wine/wine64
+export WINEARCH=win64
+
+# Starts a virtual display when there is none; stop_display ends it.
+start_display() {
+  display_pid=
+  if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
+    local n=$(( 90 + RANDOM % 400 ))
+    while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    display_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+  fi
+}
+stop_display() {
+  [ -n "${display_pid:-}" ] && /usr/lib/wine/wineserver64 -k 2>/dev/null
+  [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null
+  display_pid=
+  return 0
+}
+
+# Makes the prefix once; later starts reuse it. Windows are unmanaged and
+# drawn by Wine itself: there is no window manager on a virtual display, and a
+# managed window would wait two seconds for one whenever it is hidden.
+# 宋体 (SimSun) is not installed; the CJK font of the system stands in for it.
+ensure_prefix() {
+  if [ ! -f "$WINEPREFIX/.pictavor-ready" ]; then
+    mkdir -p "$WINEPREFIX"
+    "$WINE64" wineboot --init >/dev/null 2>&1 || true
+    local key
+    for key in Managed Decorated; do
+      "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v "$key" /d N /f >/dev/null 2>&1
+    done
+    for key in SimSun 宋体 NSimSun; do
+      "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+        /v "$key" /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
+    /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    touch "$WINEPREFIX/.pictavor-ready"
+  fi
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Checks the shipped program: a 32-bit Windows GUI executable that carries its
+# resources and imports nothing but Windows' own DLLs.
+set -u
+export LC_ALL=C
+exe=$1
+fail() { echo "FAIL: $*"; status=1; }
+status=0
+[ -f "$exe" ] || { echo "FAIL: $exe is missing"; exit 1; }
+dump=$(i686-w64-mingw32-objdump -p "$exe")
+
+grep -q 'file format pei-i386' <<<"$dump" || fail "not a 32-bit (i386) PE file"
+grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$dump" || fail "not a GUI-subsystem program"
+
+allowed='^(KERNEL32|USER32|GDI32|COMDLG32|SHELL32|ADVAPI32|msvcrt)\.dll$'
+imports=$(awk '/DLL Name:/ {print $3}' <<<"$dump" | sort -u)
+[ -n "$imports" ] || fail "no imports found"
+for dll in $imports; do
+  grep -Eiq "$allowed" <<<"$dll" || fail "imports $dll, which is not a Windows DLL"
+done
+
+# Resource types, names and languages, as objdump lists them: "type/name/language" a line.
+resources=$(awk '
+  function hex(s,   n, i) { s = tolower(substr(s, 3)); sub(/,$/, "", s); n = 0
+    for (i = 1; i <= length(s); i++) n = n * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+    return n }
+  /^[0-9a-f]+   Entry: ID:/ { type = hex($4) }
+  /^[0-9a-f]+     Entry: ID:/ { name = hex($4) }
+  /^[0-9a-f]+       Entry: ID:/ { printf "%d/%d/%d\n", type, name, hex($4) }
+' <<<"$dump")
+# icon images 1-4, menu 1, dialog 1, strings 10000-10015 and 10016-10031,
+# accelerators 1, icon group 1, version 1, manifest 1; all Chinese (Simplified).
+expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 6/626/2052 6/627/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
+[ "$(echo $resources)" = "$expected" ] || fail "resources are: $(echo $resources)"
+grep -aq 'processorArchitecture="x86"' "$exe" || fail "the manifest does not name processor x86"
+
+echo "imports: $(echo $imports)"
+echo "resources: $(echo $resources)"
+[ $status -eq 0 ] && echo "shipped exe: ok"
+exit $status

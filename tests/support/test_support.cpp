@@ -1,0 +1,117 @@
+// tests/support/test_support.cpp
+#include "support/test_support.h"
+
+#include "app/app_state.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#ifndef PICTAVOR_TESTDATA
+#error "PICTAVOR_TESTDATA must name the corpora folder"
+#endif
+
+std::vector<MESSAGEBOXCALL> messageBoxCalls;
+
+std::string TestDataPath(const std::string& relative) { return std::string(PICTAVOR_TESTDATA) + "/" + relative; }
+std::string LibpngPath(const std::string& relative) { return std::string(PICTAVOR_LIBPNG_DIR) + "/" + relative; }
+std::string BinaryPath(const std::string& relative) { return std::string(PICTAVOR_BINARY_DIR) + "/" + relative; }
+
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern)
+{
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "/" + pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + "/" + found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::string Ansi(const char* utf8)
+{
+    wchar_t wide[1024];
+    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 1024);
+    char ansi[2048];
+    n = WideCharToMultiByte(CP_ACP, 0, wide, n, ansi, sizeof ansi, nullptr, nullptr);
+    return n > 0 ? std::string(ansi) : std::string();
+}
+
+std::vector<unsigned char> ReadWholeFile(const std::string& path)
+{
+    std::vector<unsigned char> bytes;
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return bytes;
+    unsigned char chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(file);
+    return bytes;
+}
+
+bool WriteWholeFile(const std::string& path, const void* bytes, size_t size)
+{
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = std::fwrite(bytes, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+std::string TempFilePath(const char* name)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(sizeof folder, folder);
+    return std::string(folder) + "pictavor-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+}
+
+namespace {
+
+int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
+    messageBoxCalls.push_back({owner, text ? text : "", caption != nullptr, type, GetFocus()});
+    return IDOK;
+}
+BOOL WINAPI RefuseFileDialog(LPOPENFILENAMEA) { return FALSE; }
+BOOL WINAPI RefuseColorDialog(LPCHOOSECOLORA) { return FALSE; }
+DWORD WINAPI NoDialogError() { return 0; }
+
+const MODALSERVICES fakeServices = {RecordMessageBox, RefuseFileDialog, RefuseFileDialog, RefuseColorDialog,
+                                    NoDialogError};
+
+}  // namespace
+
+ScopedFakeModalServices::ScopedFakeModalServices() : previous(SetModalServices(&fakeServices))
+{
+    messageBoxCalls.clear();
+}
+
+ScopedFakeModalServices::~ScopedFakeModalServices() { SetModalServices(previous); }
+
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
+// Test programs may be started as helpers by their own tests: "--echo-args FILE ..."
+// writes the file names the program takes from its command line into FILE, a line each.
+int main(int argc, char** argv)
+{
+    if (argc >= 3 && std::string(argv[1]) == "--echo-args") {
+        FILE* out = std::fopen(argv[2], "wb");
+        if (!out) return 3;
+        for (const std::string& file : GetCommandLineFiles()) std::fprintf(out, "%s\n", file.c_str());
+        std::fclose(out);
+        return 0;
+    }
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
