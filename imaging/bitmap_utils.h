@@ -1,0 +1,31 @@
+// imaging/bitmap_utils.h - copying, scaling, blending and previewing bitmaps.
+// Every bitmap returned is new and belongs to the caller (DeleteObject); no
+// function deletes or keeps a bitmap it is given.
+#pragma once
+
+#include <windows.h>
+
+int GetColorTableCount(const BITMAPINFOHEADER* header);
+int GetRowStride(const BITMAPINFOHEADER* header);
+
+BOOL BltBitmap(HBITMAP destination, HBITMAP source, int width, int height);
+BOOL StretchBitmap(HBITMAP destination, HBITMAP source, int width, int height, int stretchMode);
+
+HBITMAP CreateCopy24(HBITMAP source, int width, int height);
+HBITMAP CreateCopy32(HBITMAP source, int width, int height);
+HBITMAP CreateScaled24(HBITMAP source, int width, int height);
+HBITMAP CreateScaled32(HBITMAP source, int width, int height);
+HBITMAP DuplicateBitmap(HBITMAP source);
+
+// Blends a 32-bit bottom-up DIB by its alpha over a 24-bit bottom-up DIB.
+void BlendBitmapBits(const BITMAP* destination, int x, int y, int width, int height, const BITMAP* source,
+                     int sourceX, int sourceY);
+void BlendSelectedBitmaps(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
+                          int sourceY);
+
+// A 24-bit picture of the image at width x height; 32-bit images are shown
+// over a white and grey checkerboard.
+HBITMAP CreatePreview(HBITMAP image, int width, int height);
+
+// A new zero-filled bottom-up DIB section of 24 or 32 bits; `bits` receives its pixels.
+HBITMAP CreateBlankSection(HDC dc, int width, int height, int bitCount, void** bits);

@@ -1,0 +1,217 @@
+// imaging/bmp_reader.cpp
+#include "imaging/bmp_reader.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "app/resources/resource.h"
+#include "imaging/gdi_holders.h"
+#include "imaging/image_limits.h"
+
+namespace {
+
+constexpr DWORD kFileHeaderSize = 14;
+constexpr DWORD kMaxPixelOffset = 1078;  // 14 + 40 + a full 256-entry colour table
+constexpr DWORD kInfoBlockSize = kMaxPixelOffset - kFileHeaderSize;
+constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
+
+uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t Read32(const unsigned char* p)
+{
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// Reads exactly `size` bytes; a file that ends early is not a sound bitmap.
+bool ReadExactly(HANDLE file, void* buffer, DWORD size, DWORD* error)
+{
+    DWORD read = 0;
+    if (!ReadFile(file, buffer, size, &read, nullptr)) {
+        *error = GetLastError();
+        return false;
+    }
+    if (read != size) {
+        *error = kBadImage;
+        return false;
+    }
+    return true;
+}
+
+// The system's DIB functions take no lengths: they read what the header tells
+// them. So the header is checked against what was really read before they see it.
+bool DibFitsBlocks(const unsigned char* info, DWORD infoSize, DWORD pixelSize, long long* scanLines)
+{
+    if (infoSize < 4) return false;
+    const uint32_t headerSize = Read32(info);
+    if (headerSize > infoSize) return false;
+
+    long long width, height;
+    uint32_t bits, compression, colors, entrySize;
+    uint64_t tableOffset;
+    if (headerSize == sizeof(BITMAPCOREHEADER)) {
+        width = Read16(info + 4);
+        height = Read16(info + 6);
+        bits = Read16(info + 10);
+        compression = BI_RGB;
+        colors = bits <= 8 ? 1u << bits : 0;
+        entrySize = 3;
+        tableOffset = headerSize;
+    } else if (headerSize >= sizeof(BITMAPINFOHEADER)) {
+        width = static_cast<int32_t>(Read32(info + 4));
+        height = static_cast<int32_t>(Read32(info + 8));
+        bits = Read16(info + 14);
+        compression = Read32(info + 16);
+        const uint32_t used = Read32(info + 32);
+        colors = used ? used : (bits <= 8 ? 1u << bits : 0);
+        entrySize = 4;
+        // Masks follow a 40-byte header; longer headers hold them inside.
+        const uint32_t masks = compression == BI_BITFIELDS ? 12 : compression == 6 /* BI_ALPHABITFIELDS */ ? 16 : 0;
+        tableOffset = headerSize > sizeof(BITMAPINFOHEADER) + masks ? headerSize : sizeof(BITMAPINFOHEADER) + masks;
+    } else {
+        return false;
+    }
+    if (tableOffset + static_cast<uint64_t>(colors) * entrySize > infoSize) return false;
+
+    const long long lines = height < 0 ? -height : height;
+    if (width <= 0 || lines == 0 || width > kMaxImageSide || lines > kMaxImageSide) return false;
+    const uint64_t bitmapBytes = DibRowBytes(width, bits) * lines;
+    if (bitmapBytes > kMaxBitmapBytes) return false;
+
+    switch (compression) {
+    case BI_RGB:
+    case BI_BITFIELDS:
+    case 6:
+        if (pixelSize < bitmapBytes) return false;
+        break;
+    case BI_RLE8:
+    case BI_RLE4: {
+        // Top-down RLE does not exist. The stream itself is walked by the caller.
+        if (height < 0 || bits != (compression == BI_RLE8 ? 8u : 4u)) return false;
+        const uint32_t declared = Read32(info + 20);
+        if (declared > pixelSize) return false;
+        break;
+    }
+    default: {
+        const uint32_t declared = Read32(info + 20);
+        if (declared > pixelSize) return false;
+        break;
+    }
+    }
+    *scanLines = lines;
+    return true;
+}
+
+}  // namespace
+
+bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, long long width, long long height)
+{
+    long long x = 0, y = 0;
+    size_t i = 0;
+    while (i + 1 < size) {
+        const unsigned count = data[i], value = data[i + 1];
+        i += 2;
+        if (count > 0) {  // a run of `count` pixels
+            if (y >= height || x + count > width) return false;
+            x += count;
+            continue;
+        }
+        switch (value) {
+        case 0: x = 0; ++y; break;  // end of line
+        case 1: return true;        // end of bitmap
+        case 2:                     // delta
+            if (i + 1 >= size) return false;
+            x += data[i];
+            y += data[i + 1];
+            i += 2;
+            if (x > width || y > height || (y == height && x > 0)) return false;
+            break;
+        default: {  // `value` literal pixels, padded to a whole word
+            if (y >= height || x + value > width) return false;
+            const size_t bytes = bitsPerPixel == 8 ? value : (value + 1) / 2;
+            i += (bytes + 1) & ~static_cast<size_t>(1);
+            if (i > size) return false;
+            x += value;
+            break;
+        }
+        }
+    }
+    return true;  // a stream that stops without its end mark leaves the rest unset
+}
+
+HBITMAP LoadBmpFile(LPCSTR path)
+{
+    ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
+
+    DWORD error = 0;
+    unsigned char header[kFileHeaderSize];
+    if (!ReadExactly(file.handle, header, sizeof header, &error)) {
+        SetLastError(error);
+        return nullptr;
+    }
+    const uint32_t fileSize = Read32(header + 2);
+    const uint32_t pixelOffset = Read32(header + 10);
+    if (Read16(header) != 0x4D42 || Read16(header + 6) != 0 || Read16(header + 8) != 0 || fileSize <= pixelOffset ||
+        pixelOffset <= kFileHeaderSize || pixelOffset > kMaxPixelOffset) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+
+    // The declared size must really be there before a buffer is made for it.
+    LARGE_INTEGER actualSize;
+    if (!GetFileSizeEx(file.handle, &actualSize)) return nullptr;
+    if (static_cast<ULONGLONG>(actualSize.QuadPart) < fileSize) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+
+    const DWORD pixelSize = fileSize - pixelOffset;
+    ScopedHeapBlock pixels(pixelSize);
+    if (!pixels.block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    const DWORD infoSize = pixelOffset - kFileHeaderSize;
+    unsigned char info[kInfoBlockSize] = {};
+    if (!ReadExactly(file.handle, info, infoSize, &error) || !ReadExactly(file.handle, pixels.block, pixelSize, &error)) {
+        SetLastError(error);
+        return nullptr;
+    }
+    CloseHandle(file.handle);
+    file.handle = INVALID_HANDLE_VALUE;
+
+    long long scanLines = 0;
+    if (!DibFitsBlocks(info, infoSize, pixelSize, &scanLines)) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+    const uint32_t compression = Read32(info) >= sizeof(BITMAPINFOHEADER) ? Read32(info + 16) : BI_RGB;
+    if (compression == BI_RLE8 || compression == BI_RLE4) {
+        const uint32_t declared = Read32(info + 20);
+        if (!RleStaysInside(pixels.bytes(), declared ? declared : pixelSize, compression == BI_RLE8 ? 8 : 4,
+                            static_cast<int32_t>(Read32(info + 4)), scanLines)) {
+            SetLastError(kBadImage);
+            return nullptr;
+        }
+    }
+
+    ScopedScreenDC screen;
+    if (!screen.dc) return nullptr;
+    ScopedMemoryDC memory(screen.dc);
+    if (!memory.dc) return nullptr;
+
+    auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(info);
+    void* bits = nullptr;
+    ScopedGdiObject<HBITMAP> bitmap(CreateDIBSection(memory.dc, bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap.handle) {
+        if (GetLastError() == 0) SetLastError(kBadImage);
+        return nullptr;
+    }
+    if (!SetDIBits(memory.dc, bitmap.handle, 0, static_cast<UINT>(scanLines), pixels.block, bitmapInfo,
+                   DIB_RGB_COLORS)) {
+        if (GetLastError() == 0) SetLastError(kBadImage);
+        return nullptr;
+    }
+    SetLastError(0);
+    return bitmap.Release();
+}

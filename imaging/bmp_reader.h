@@ -1,0 +1,15 @@
+// imaging/bmp_reader.h
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+
+// Reads a BMP file into a new DIB section of the file's own depth, colour
+// table and row order; the caller deletes it. Null on failure, with the last
+// error -10010 for a file that is not a sound bitmap, else the system's error.
+HBITMAP LoadBmpFile(LPCSTR path);
+
+// True when an RLE8 (bitsPerPixel 8) or RLE4 (4) stream writes only inside a
+// width x height bitmap and reads only inside its `size` bytes.
+bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, long long width, long long height);

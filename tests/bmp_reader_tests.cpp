@@ -1,0 +1,325 @@
+// tests/bmp_reader_tests.cpp - the BMP reader on made files and on the corpora.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/resources/resource.h"
+#include "imaging/bmp_reader.h"
+#include "imaging/gdi_holders.h"
+#include "support/bitmaps.h"
+#include "support/test_support.h"
+
+namespace {
+
+const DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
+
+// Writes the bytes to a temporary file and reads it back with LoadBmpFile.
+struct LOADRESULT {
+    HBITMAP bitmap;
+    DWORD error;
+};
+LOADRESULT LoadBytes(const std::vector<unsigned char>& bytes)
+{
+    const std::string path = TempFilePath("reader.bmp");
+    WriteWholeFile(path, bytes.data(), bytes.size());
+    SetLastError(0xBAD);
+    HBITMAP bitmap = LoadBmpFile(path.c_str());
+    const DWORD error = GetLastError();
+    DeleteFileA(path.c_str());
+    return {bitmap, error};
+}
+
+// The first way the program reads a BMP file, then the reader of its own.
+HBITMAP LoadThroughAddPath(const std::string& path)
+{
+    HBITMAP bitmap = static_cast<HBITMAP>(
+        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_VGACOLOR | LR_LOADFROMFILE));
+    return bitmap ? bitmap : LoadBmpFile(path.c_str());
+}
+
+// A 3 x 2 24-bit image, rows padded to 12 bytes, bottom row first.
+std::vector<unsigned char> Rgb24Pixels()
+{
+    std::vector<unsigned char> pixels(24, 0);
+    for (int i = 0; i < 24; ++i) pixels[i] = static_cast<unsigned char>(i * 10 + 1);
+    return pixels;
+}
+
+TEST(BmpReader, ReadsBottomUpAndTopDownFiles)
+{
+    const std::vector<unsigned char> pixels = Rgb24Pixels();
+    for (int height : {2, -2}) {
+        LOADRESULT r = LoadBytes(MakeBmp(3, height, 24, BI_RGB, {}, pixels));
+        ScopedGdiObject<HBITMAP> bitmap(r.bitmap);
+        ASSERT_NE(bitmap.handle, nullptr) << height;
+        EXPECT_EQ(BitmapInfo(bitmap.handle).bmBitsPixel, 24);
+        EXPECT_EQ(BitmapInfo(bitmap.handle).bmHeight, 2);
+        // A bottom-up file stores its top row last, a top-down file first.
+        const std::vector<uint32_t> read = ReadPixels32(bitmap.handle);
+        ASSERT_EQ(read.size(), 6u);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) {
+                const int fileRow = height > 0 ? 1 - y : y;
+                const unsigned char* p = &pixels[fileRow * 12 + x * 3];
+                EXPECT_EQ(read[y * 3 + x] & 0xFFFFFF, uint32_t(p[0] | p[1] << 8 | p[2] << 16)) << height << ": " << x << "," << y;
+            }
+    }
+}
+
+TEST(BmpReader, PaletteFilesKeepDepthAndColourTable)
+{
+    struct Case {
+        int bits;
+        std::vector<uint32_t> table;
+    };
+    const Case cases[] = {{1, {0x000000, 0xFF8040}}, {4, std::vector<uint32_t>(16, 0x123456)},
+                          {8, std::vector<uint32_t>(256, 0x00A0B0)}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> table = c.table;
+        table[1] = 0x00C08020;
+        LOADRESULT r = LoadBytes(MakeBmp(8, 2, c.bits, BI_RGB, table, std::vector<unsigned char>(16, 0x11)));
+        ScopedGdiObject<HBITMAP> bitmap(r.bitmap);
+        ASSERT_NE(bitmap.handle, nullptr) << c.bits;
+        EXPECT_EQ(BitmapInfo(bitmap.handle).bmBitsPixel, c.bits);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bitmap.handle);
+        RGBQUAD read[256] = {};
+        EXPECT_EQ(GetDIBColorTable(dc, 0, 256, read), table.size());
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        uint32_t second;
+        memcpy(&second, &read[1], 4);
+        EXPECT_EQ(second, 0x00C08020u) << c.bits;
+    }
+}
+
+TEST(BmpReader, RefusesBadHeadersAndBlocks)
+{
+    const std::vector<unsigned char> good = MakeBmp(3, 2, 24, BI_RGB, {}, Rgb24Pixels());
+    auto with = [&](size_t offset, std::vector<unsigned char> value) {
+        std::vector<unsigned char> bytes = good;
+        std::copy(value.begin(), value.end(), bytes.begin() + offset);
+        return bytes;
+    };
+    auto le32 = [](uint32_t v) { return std::vector<unsigned char>{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; };
+    const uint32_t bigSide = 100000;
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> bytes;
+    };
+    const Case cases[] = {
+        {"type BA", with(0, {'B', 'A'})},
+        {"reserved 1", with(6, {1, 0})},
+        {"reserved 2", with(8, {0, 1})},
+        {"size 0", with(2, le32(0))},
+        {"size equal to offset", with(2, le32(54))},
+        {"offset 14", with(10, le32(14))},
+        {"offset 1079", with(10, le32(1079))},
+        {"size past the end of the file", with(2, le32(79))},
+        {"pixels fewer than the rows need", with(22, le32(3))},
+        {"huge width", with(18, le32(bigSide))},
+        {"negative width", with(18, le32(static_cast<uint32_t>(-3)))},
+        {"header longer than its block", with(14, le32(41))},
+        {"header size 0", with(14, le32(0))},
+        {"colour count beyond the block", with(46, le32(300))},
+        {"bit fields without masks", with(30, le32(BI_BITFIELDS))},
+        {"a 256-colour file with a 108-byte header",
+         [] {
+             Bytes b;
+             b.u8('B').u8('M').u32(14 + 108 + 1024 + 4).u16(0).u16(0).u32(14 + 108 + 1024);
+             b.u32(108).u32(1).u32(1).u16(1).u16(8).u32(0).u32(4).u32(0).u32(0).u32(256).u32(0).fill(68, 0);
+             b.fill(1024 + 4, 0);
+             return b.data;
+         }()},
+    };
+    for (const Case& c : cases) {
+        LOADRESULT r = LoadBytes(c.bytes);
+        EXPECT_EQ(r.bitmap, nullptr) << c.what;
+        EXPECT_EQ(r.error, kBadImage) << c.what;
+        if (r.bitmap) DeleteObject(r.bitmap);
+    }
+
+    SetLastError(0);
+    EXPECT_EQ(LoadBmpFile(TestDataPath("no such file.bmp").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST(BmpReader, RefusesAFileCutAnywhere)
+{
+    const std::vector<unsigned char> whole = ReadWholeFile(TestDataPath("bmpsuite/g/pal8.bmp"));
+    ASSERT_GT(whole.size(), 1000u);
+    for (size_t cut = 0; cut < whole.size(); cut += cut < 1100 ? 1 : 97) {
+        LOADRESULT r = LoadBytes(std::vector<unsigned char>(whole.begin(), whole.begin() + cut));
+        ASSERT_EQ(r.bitmap, nullptr) << "cut at " << cut;
+        ASSERT_EQ(r.error, kBadImage) << "cut at " << cut;
+    }
+    LOADRESULT r = LoadBytes(whole);
+    EXPECT_NE(r.bitmap, nullptr);
+    DeleteObject(r.bitmap);
+}
+
+TEST(BmpReader, RleStreamsMustStayInsideTheImage)
+{
+    struct Case {
+        const char* what;
+        int bits, width, height;
+        std::vector<unsigned char> stream;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"runs and literals", 8, 4, 2, {2, 1, 0, 0, 0, 3, 1, 2, 3, 0, 0, 1}, true},
+        {"run past the row", 8, 4, 2, {5, 1, 0, 1}, false},
+        {"literal past the row", 8, 4, 2, {0, 5, 1, 2, 3, 4, 5, 0, 0, 1}, false},
+        {"literal past the stream", 8, 4, 2, {0, 4, 1, 2}, false},
+        {"delta past the right edge", 8, 4, 2, {0, 2, 5, 0, 0, 1}, false},
+        {"delta past the last row", 8, 4, 2, {0, 2, 0, 3, 0, 1}, false},
+        {"pixels after the last row", 8, 4, 2, {0, 0, 0, 0, 1, 7, 0, 1}, false},
+        {"delta to the very end", 8, 4, 2, {0, 2, 0, 2, 0, 1}, true},
+        {"4-bit literal", 4, 5, 1, {0, 5, 0x12, 0x34, 0x50, 0, 0, 1}, true},
+        {"4-bit run past the row", 4, 5, 1, {6, 0x12, 0, 1}, false},
+        {"stream cut without an end", 8, 4, 2, {2, 1}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RleStaysInside(c.stream.data(), c.stream.size(), c.bits, c.width, c.height), c.inside) << c.what;
+
+    // Through the reader: top-down RLE, a declared size past the data, and a bad stream are refused.
+    const std::vector<uint32_t> table(256, 0x808080);
+    const std::vector<unsigned char> stream = {4, 1, 0, 0, 4, 2, 0, 1};
+    struct FileCase {
+        const char* what;
+        int height;
+        uint32_t sizeImage;
+        std::vector<unsigned char> pixels;
+    };
+    const FileCase files[] = {{"top-down", -2, 8, stream},
+                              {"declared size past the data", 2, 9, stream},
+                              {"run past the row", 2, 4, {5, 1, 0, 1}}};
+    for (const FileCase& f : files) {
+        LOADRESULT r = LoadBytes(MakeBmp(4, f.height, 8, BI_RLE8, table, f.pixels, 256, f.sizeImage));
+        EXPECT_EQ(r.bitmap, nullptr) << f.what;
+        EXPECT_EQ(r.error, kBadImage) << f.what;
+    }
+}
+
+// Files of one picture stored in different ways, and the file each must equal.
+struct SAMEPICTURE {
+    const char* file;
+    const char* reference;
+    int tolerance;  // 16-bit files lose the low bits of each colour
+};
+const SAMEPICTURE samePictures[] = {
+    {"pal8-0.bmp", "pal8.bmp", 0},       {"pal8os2.bmp", "pal8.bmp", 0},      {"pal8topdown.bmp", "pal8.bmp", 0},
+    {"pal8rle.bmp", "pal8.bmp", 0},      {"pal8v4.bmp", "pal8.bmp", 0},       {"pal8v5.bmp", "pal8.bmp", 0},
+    {"pal4rle.bmp", "pal4.bmp", 0},      {"rgb24pal.bmp", "rgb24.bmp", 0},
+    {"rgb32.bmp", "rgb24.bmp", 0},       {"rgb32bf.bmp", "rgb24.bmp", 0},     {"rgb32bfdef.bmp", "rgb24.bmp", 0},
+    {"rgb16.bmp", "rgb24.bmp", 7},       {"rgb16bfdef.bmp", "rgb24.bmp", 7},  {"rgb16-565.bmp", "rgb24.bmp", 7},
+    {"rgb16-565pal.bmp", "rgb24.bmp", 7},
+};
+
+int MaxDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+    if (a.size() != b.size()) return 1000;
+    int most = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)));
+    return most;
+}
+
+TEST(BmpCorpus, GoodFilesAreReadWithTheirSizeDepthAndPixels)
+{
+    for (const std::string& path : ListFiles(TestDataPath("bmpsuite/g"), "*.bmp")) {
+        const std::vector<unsigned char> file = ReadWholeFile(path);
+        ASSERT_GE(file.size(), 30u);
+        int32_t width, height;
+        uint16_t bits;
+        if (file[14] == 12) {  // the OS/2 core header has 16-bit sides
+            width = file[18] | file[19] << 8;
+            height = file[20] | file[21] << 8;
+            bits = static_cast<uint16_t>(file[24] | file[25] << 8);
+        } else {
+            memcpy(&width, &file[18], 4);
+            memcpy(&height, &file[22], 4);
+            memcpy(&bits, &file[28], 2);
+        }
+        ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
+        ASSERT_NE(added.handle, nullptr) << path;
+        BITMAP info = BitmapInfo(added.handle);
+        EXPECT_EQ(info.bmWidth, width) << path;
+        EXPECT_EQ(info.bmHeight, std::abs(height)) << path;
+        EXPECT_EQ(info.bmBitsPixel, bits) << path;
+
+        // Whenever the reader of our own takes the file, it agrees with the system's loader.
+        SetLastError(0);
+        ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
+        if (own.handle) {
+            EXPECT_EQ(BitmapInfo(own.handle).bmBitsPixel, bits) << path;
+            EXPECT_EQ(ReadPixels32(own.handle).size(), static_cast<size_t>(width) * std::abs(height)) << path;
+        } else {
+            EXPECT_NE(GetLastError(), 0u) << path;
+        }
+    }
+
+    // Pixels: each way of storing the picture gives the reference's colours.
+    for (const SAMEPICTURE& same : samePictures) {
+        const std::string path = TestDataPath(std::string("bmpsuite/g/") + same.file);
+        ScopedGdiObject<HBITMAP> reference(LoadBmpFile(TestDataPath(std::string("bmpsuite/g/") + same.reference).c_str()));
+        ASSERT_NE(reference.handle, nullptr) << same.reference;
+        ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
+        if (own.handle) {
+            EXPECT_LE(MaxDifference(ReadPixels32(own.handle), ReadPixels32(reference.handle)), same.tolerance)
+                << same.file;
+        }
+        ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
+        // Wine's loader flips top-down files and maps OS/2 palettes to other colours.
+        const bool wineLoaderDefect = !strcmp(same.file, "pal8os2.bmp") || !strcmp(same.file, "pal8topdown.bmp");
+        if (!wineLoaderDefect) {
+            EXPECT_LE(MaxDifference(ReadPixels32(added.handle), ReadPixels32(reference.handle)), same.tolerance)
+                << same.file;
+        }
+    }
+}
+
+TEST(BmpCorpus, EditorWrittenFilesMatchTheirPngOriginals)
+{
+    int compared = 0;
+    for (const std::string& path : ListFiles(TestDataPath("pngsuite/bmp"), "*.bmp")) {
+        ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
+        ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
+        ASSERT_NE(own.handle, nullptr) << path;
+        ASSERT_NE(added.handle, nullptr) << path;
+        EXPECT_EQ(ReadPixels32(own.handle), ReadPixels32(added.handle)) << path;
+        ++compared;
+    }
+    EXPECT_GT(compared, 150);
+}
+
+TEST(BmpCorpus, QuestionableAndBadFilesAreReadOrRefusedCleanly)
+{
+    // Bad files whose damage can't hurt a reader that checks its blocks: wrong
+    // densities, a wrong image size for uncompressed rows, a palette index past the table.
+    const char* harmless[] = {"badbitssize.bmp", "baddens1.bmp", "baddens2.bmp", "badheadersize.bmp",
+                              "pal8badindex.bmp"};
+    for (const char* folder : {"bmpsuite/q", "bmpsuite/x", "bmpsuite/b"}) {
+        for (const std::string& path : ListFiles(TestDataPath(folder), "*.bmp")) {
+            SetLastError(0);
+            ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
+            const DWORD error = GetLastError();
+            ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
+            if (own.handle) {
+                EXPECT_GT(BitmapInfo(own.handle).bmWidth, 0) << path;
+                EXPECT_FALSE(ReadPixels32(own.handle).empty()) << path;
+            } else {
+                EXPECT_NE(error, 0u) << path;
+            }
+            if (std::string(folder) != "bmpsuite/b") continue;
+            const std::string name = path.substr(path.rfind('/') + 1);
+            const bool mayRead = std::find_if(std::begin(harmless), std::end(harmless),
+                                              [&](const char* h) { return name == h; }) != std::end(harmless);
+            if (!mayRead) {
+                EXPECT_EQ(own.handle, nullptr) << path;
+            }
+        }
+    }
+}
+
+}  // namespace
