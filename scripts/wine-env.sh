@@ -21,8 +21,11 @@ start_display() {
   fi
 }
 stop_display() {
-  [ -n "${display_pid:-}" ] && /usr/lib/wine/wineserver64 -k 2>/dev/null
-  [ -n "${display_pid:-}" ] && kill "$display_pid" 2>/dev/null && wait "$display_pid" 2>/dev/null
+  if [ -n "${display_pid:-}" ]; then
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    kill "$display_pid" 2>/dev/null || true
+    wait "$display_pid" 2>/dev/null || true
+  fi
   display_pid=
   return 0
 }
