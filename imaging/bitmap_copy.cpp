@@ -19,6 +19,11 @@ BOOL CopyBetweenBitmaps(HBITMAP destination, HBITMAP source, int width, int heig
 
     ScopedSelectObject selectSource(from.dc, source);
     ScopedSelectObject selectDestination(to.dc, destination);
+    // A bitmap that is not a bitmap, or is selected elsewhere, can't take part.
+    if (!selectSource.previous || !selectDestination.previous) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
     BOOL copied;
     if (stretch) {
         SetStretchBltMode(to.dc, stretchMode);

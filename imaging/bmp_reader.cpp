@@ -38,7 +38,8 @@ bool ReadExactly(HANDLE file, void* buffer, DWORD size, DWORD* error)
 
 // The system's DIB functions take no lengths: they read what the header tells
 // them. So the header is checked against what was really read before they see it.
-bool DibFitsBlocks(const unsigned char* info, DWORD infoSize, DWORD pixelSize, long long* scanLines)
+bool DibFitsBlocks(const unsigned char* info, size_t infoSize, const unsigned char* pixels, size_t pixelSize,
+                   long long* scanLines)
 {
     if (infoSize < 4) return false;
     const uint32_t headerSize = Read32(info);
@@ -84,10 +85,12 @@ bool DibFitsBlocks(const unsigned char* info, DWORD infoSize, DWORD pixelSize, l
         break;
     case BI_RLE8:
     case BI_RLE4: {
-        // Top-down RLE does not exist. The stream itself is walked by the caller.
+        // Top-down RLE does not exist; the stream is walked before GDI decodes it.
         if (height < 0 || bits != (compression == BI_RLE8 ? 8u : 4u)) return false;
         const uint32_t declared = Read32(info + 20);
         if (declared > pixelSize) return false;
+        if (!RleStaysInside(pixels, declared ? declared : pixelSize, static_cast<int>(bits), width, lines))
+            return false;
         break;
     }
     default: {
@@ -101,6 +104,16 @@ bool DibFitsBlocks(const unsigned char* info, DWORD infoSize, DWORD pixelSize, l
 }
 
 }  // namespace
+
+bool BmpBlocksPresent(const unsigned char* file, size_t size)
+{
+    if (size < kFileHeaderSize || Read16(file) != 0x4D42) return false;
+    const uint32_t pixelOffset = Read32(file + 10);
+    if (pixelOffset <= kFileHeaderSize || pixelOffset >= size) return false;
+    long long scanLines = 0;
+    return DibFitsBlocks(file + kFileHeaderSize, size - kFileHeaderSize, file + pixelOffset, size - pixelOffset,
+                         &scanLines);
+}
 
 bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, long long width, long long height)
 {
@@ -181,18 +194,9 @@ HBITMAP LoadBmpFile(LPCSTR path)
     file.handle = INVALID_HANDLE_VALUE;
 
     long long scanLines = 0;
-    if (!DibFitsBlocks(info, infoSize, pixelSize, &scanLines)) {
+    if (!DibFitsBlocks(info, infoSize, pixels.bytes(), pixelSize, &scanLines)) {
         SetLastError(kBadImage);
         return nullptr;
-    }
-    const uint32_t compression = Read32(info) >= sizeof(BITMAPINFOHEADER) ? Read32(info + 16) : BI_RGB;
-    if (compression == BI_RLE8 || compression == BI_RLE4) {
-        const uint32_t declared = Read32(info + 20);
-        if (!RleStaysInside(pixels.bytes(), declared ? declared : pixelSize, compression == BI_RLE8 ? 8 : 4,
-                            static_cast<int32_t>(Read32(info + 4)), scanLines)) {
-            SetLastError(kBadImage);
-            return nullptr;
-        }
     }
 
     ScopedScreenDC screen;

@@ -10,6 +10,11 @@
 // error -10010 for a file that is not a sound bitmap, else the system's error.
 HBITMAP LoadBmpFile(LPCSTR path);
 
+// True when a BMP file held in memory is sound enough to hand to any BMP
+// loader: its headers, masks, colour table and pixel data lie inside the file,
+// its size is one the program can hold, and an RLE stream stays inside the image.
+bool BmpBlocksPresent(const unsigned char* file, size_t size);
+
 // True when an RLE8 (bitsPerPixel 8) or RLE4 (4) stream writes only inside a
 // width x height bitmap and reads only inside its `size` bytes.
 bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, long long width, long long height);

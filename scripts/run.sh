@@ -10,7 +10,11 @@ source "$root/scripts/wine-env.sh"
 
 exe="$root/build/x86_64/Pictavor.exe"
 args=()
-for f in "$@"; do args+=("$(winepath -w "$f" 2>/dev/null || echo "$f")"); done
+# Wine's drive Z: is the Linux root.
+for f in "$@"; do
+  if [ -e "$f" ]; then f="Z:$(realpath "$f" | tr / '\\')"; fi
+  args+=("$f")
+done
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   ensure_prefix

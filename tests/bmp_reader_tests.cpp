@@ -152,7 +152,9 @@ TEST(BmpReader, RefusesAFileCutAnywhere)
         LOADRESULT r = LoadBytes(std::vector<unsigned char>(whole.begin(), whole.begin() + cut));
         ASSERT_EQ(r.bitmap, nullptr) << "cut at " << cut;
         ASSERT_EQ(r.error, kBadImage) << "cut at " << cut;
+        ASSERT_FALSE(BmpBlocksPresent(whole.data(), cut)) << "cut at " << cut;
     }
+    EXPECT_TRUE(BmpBlocksPresent(whole.data(), whole.size()));
     LOADRESULT r = LoadBytes(whole);
     EXPECT_NE(r.bitmap, nullptr);
     DeleteObject(r.bitmap);
@@ -241,6 +243,8 @@ TEST(BmpCorpus, GoodFilesAreReadWithTheirSizeDepthAndPixels)
             memcpy(&height, &file[22], 4);
             memcpy(&bits, &file[28], 2);
         }
+        // Sound files pass the check that guards the system's loader.
+        EXPECT_TRUE(BmpBlocksPresent(file.data(), file.size())) << path;
         ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
         ASSERT_NE(added.handle, nullptr) << path;
         BITMAP info = BitmapInfo(added.handle);

@@ -1,10 +1,11 @@
 // tests/fuzz_readers.cpp - feeds mutated corpus files to the BMP reader, the
 // system's BMP loader and the PNG reader in one process.
 //
-//   fuzz_readers.exe COUNT [SEED] [own]
+//   fuzz_readers.exe COUNT [SEED]
 //
-// With "own" the system's loader is left out: Wine's loader reads past the end
-// of a file that is shorter than its header says, so under Wine it stops a run.
+// The system's loader sees only inputs that pass BmpBlocksPresent, as it does
+// in the program: Wine's loader reads past the end of a file that is shorter
+// than its header says.
 // Every input is mutated in memory, written to disk and read by all three.
 // An access violation is reported with the input that caused it (kept as
 // fuzz-crash.bin) and ends the run with exit code 2. After the last input a
@@ -81,7 +82,6 @@ int main(int argc, char** argv)
     const unsigned long long count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
     state = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 12345u;
     if (!state) state = 1;
-    const bool withSystemLoader = !(argc > 3 && std::string(argv[3]) == "own");
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     for (const std::string& f : files) corpus.push_back(ReadWholeFile(f));
 
     const std::string path = TempFilePath("fuzz.bin");
-    unsigned long long readBmp = 0, readSystem = 0, readPng = 0;
+    unsigned long long readBmp = 0, offeredSystem = 0, readSystem = 0, readPng = 0;
     const DWORD start = GetTickCount();
     for (currentIndex = 0; currentIndex < count; ++currentIndex) {
         const size_t pick = Random() % corpus.size();
@@ -112,7 +112,8 @@ int main(int argc, char** argv)
         currentReader = "LoadBmpFile";
         if (HBITMAP b = LoadBmpFile(path.c_str())) ++readBmp, DeleteObject(b);
         currentReader = "the system loader";
-        if (withSystemLoader) {
+        if (BmpBlocksPresent(bytes.data(), bytes.size())) {
+            ++offeredSystem;
             if (HBITMAP b = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
                                                             LR_CREATEDIBSECTION | LR_VGACOLOR | LR_LOADFROMFILE)))
                 ++readSystem, DeleteObject(b);
@@ -134,8 +135,8 @@ int main(int argc, char** argv)
 
     std::printf("fuzz: %llu inputs from %zu corpus files in %.1f s (%.0f inputs/s)\n", count, files.size(), seconds,
                 seconds > 0 ? count / seconds : 0.0);
-    std::printf("fuzz: read by LoadBmpFile %llu, by the system loader %llu, by LoadPngFile %llu\n", readBmp, readSystem,
-                readPng);
+    std::printf("fuzz: read by LoadBmpFile %llu, by the system loader %llu of %llu offered, by LoadPngFile %llu\n",
+                readBmp, readSystem, offeredSystem, readPng);
     std::printf("fuzz: no access violation; fresh bitmap and file after the run: %s\n", healthy ? "yes" : "NO");
     return healthy ? 0 : 3;
 }
