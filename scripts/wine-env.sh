@@ -34,6 +34,7 @@ stop_display() {
 # drawn by Wine itself: there is no window manager on a virtual display, and a
 # managed window would wait two seconds for one whenever it is hidden.
 # 宋体 (SimSun) is not installed; the CJK font of the system stands in for it.
+# Wine draws the caption buttons with Marlett, which it does not find by itself here.
 ensure_prefix() {
   if [ ! -f "$WINEPREFIX/.pictavor-ready" ]; then
     mkdir -p "$WINEPREFIX"
@@ -46,6 +47,8 @@ ensure_prefix() {
       "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
         /v "$key" /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
     done
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     /usr/lib/wine/wineserver64 -w 2>/dev/null || true
     touch "$WINEPREFIX/.pictavor-ready"
   fi
