@@ -2,7 +2,6 @@
 #include "imaging/bmp_reader.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "app/resources/resource.h"
 #include "imaging/gdi_holders.h"

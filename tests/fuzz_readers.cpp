@@ -3,9 +3,10 @@
 //
 //   fuzz_readers.exe COUNT [SEED]
 //
-// The system's loader sees only inputs that pass BmpBlocksPresent, as it does
-// in the program: Wine's loader reads past the end of a file that is shorter
-// than its header says.
+// The system's loader sees only inputs that pass BmpBlocksPresent, the check
+// that is to stand before it wherever a file is read: Wine's loader reads past
+// the end of a file that is shorter than its header says.
+//
 // Every input is mutated in memory, written to disk and read by all three.
 // An access violation is reported with the input that caused it (kept as
 // fuzz-crash.bin) and ends the run with exit code 2. After the last input a
