@@ -32,9 +32,8 @@ BOOL CopyBetweenBitmaps(HBITMAP destination, HBITMAP source, int width, int heig
     } else {
         copied = BitBlt(to.dc, 0, 0, width, height, from.dc, 0, 0, SRCCOPY);
     }
-    ErrorToKeep error;
-    error.Save();
-    SetLastError(copied ? 0 : error.value);
+    const DWORD error = GetLastError();
+    SetLastError(copied ? 0 : error);
     return copied;
 }
 

@@ -58,9 +58,3 @@ struct ScopedHeapBlock {
     ScopedHeapBlock& operator=(const ScopedHeapBlock&) = delete;
     unsigned char* bytes() const { return static_cast<unsigned char*>(block); }
 };
-
-// Keeps the thread's last error across the release of the holders above.
-struct ErrorToKeep {
-    DWORD value = 0;
-    void Save() { value = GetLastError(); }
-};

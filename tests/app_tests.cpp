@@ -9,21 +9,10 @@
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
 #include "model/list_item.h"
+#include "support/bitmaps.h"
 #include "support/test_support.h"
 
 namespace {
-
-HBITMAP MakeBitmap(int width, int height, int bits)
-{
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(bits);
-    void* pixels = nullptr;
-    return CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &pixels, nullptr, 0);
-}
 
 std::string ControlText(HWND dialog, int id)
 {
@@ -60,7 +49,7 @@ protected:
     {
         LISTITEM item;
         item.title = title;
-        item.image = MakeBitmap(width, height, bits);
+        item.image = MakeSection(width, height, bits);
         item.mode = mode;
         imageList.push_back(item);
         SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
@@ -149,7 +138,7 @@ TEST_F(MainDialog, SelectedItemIsShown)
     LISTITEM& item = AddItem("photo", 32, IDC_MODE_EDGE, 48, 32);
     item.corner = 3;
     item.colorIndex = 12;
-    item.preview = MakeBitmap(90, 90, 24);
+    item.preview = MakeSection(90, 90, 24);
     Select(0);
 
     EXPECT_EQ(ControlText(dialog, IDC_INFO), Ansi("宽度:\t48\r\n高度:\t32\r\n位深:\t32\r\n"));
@@ -194,7 +183,7 @@ TEST_F(MainDialog, ChoosingAModeSetsItsRowOfControlsAndDropsTheMask)
         item.corner = 2;
         item.colorIndex = 5;
         item.flags = ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA;
-        item.mask = MakeBitmap(48, 32, 24);
+        item.mask = MakeSection(48, 32, 24);
         item.maskTitle = "mask.bmp";
         HBITMAP mask = item.mask;
         Select(0);
@@ -227,7 +216,7 @@ TEST_F(MainDialog, ChoosingAModeSetsItsRowOfControlsAndDropsTheMask)
 TEST_F(MainDialog, UpdateControlsDropsAMaskOutsideTheAlphaMaskMode)
 {
     LISTITEM& item = AddItem("stale", 24, IDC_MODE_COLOR);
-    item.mask = MakeBitmap(48, 32, 24);
+    item.mask = MakeSection(48, 32, 24);
     item.maskTitle = "old.bmp";
     HBITMAP mask = item.mask;
     Select(0);
@@ -275,7 +264,7 @@ TEST_F(MainDialog, CreateStopsAtTheFirstAlphaMaskItemWithoutAMask)
 {
     ScopedFakeModalServices services;
     LISTITEM& first = AddItem("first", 24, IDC_MODE_ALPHAMASK);
-    first.mask = MakeBitmap(48, 32, 24);
+    first.mask = MakeSection(48, 32, 24);
     AddItem("second", 24, IDC_MODE_ALPHAMASK);
     Select(0);
 
