@@ -2,32 +2,55 @@
 #include "app/main_dialog.h"
 
 #include <cstdio>
+#include <new>
 
+#include "app/add_files.h"
 #include "app/app_state.h"
 #include "app/edge_radio.h"
-#include "app/modal_services.h"
+#include "app/list_commands.h"
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
-#include "model/list_item.h"
+#include "app/string_box.h"
+#include "model/image_list.h"
+
+static_assert(MODE_EDGE == IDC_MODE_EDGE && MODE_COLOR == IDC_MODE_COLOR && MODE_ALPHAMASK == IDC_MODE_ALPHAMASK &&
+                  MODE_ALPHA == IDC_MODE_ALPHA && MODE_OPAQUE == IDC_MODE_OPAQUE,
+              "an item's mode is the id of its radio button");
 
 namespace {
 
 const int modeIds[] = {IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_ALPHA, IDC_MODE_OPAQUE};
 
-// What choosing a mode enables; the mask image is kept in the alpha-mask mode only.
+// What a mode enables; the mask image is kept in the alpha-mask mode only.
+// Choosing a mode and UpdateControls both read these rows.
 struct MODEROW {
     int mode;
-    bool corner, color, maskButton, embedPng, keepsMask;
+    bool corner, color, maskButton, embedPng;
 };
 const MODEROW modeTable[] = {
-    {IDC_MODE_EDGE, true, false, false, false, false},
-    {IDC_MODE_COLOR, false, true, false, false, false},
-    {IDC_MODE_ALPHAMASK, false, false, true, false, true},
-    {IDC_MODE_ALPHA, false, false, false, true, false},
-    {IDC_MODE_OPAQUE, false, false, false, true, false},
+    {MODE_EDGE, true, false, false, false},     {MODE_COLOR, false, true, false, false},
+    {MODE_ALPHAMASK, false, false, true, false}, {MODE_ALPHA, false, false, false, true},
+    {MODE_OPAQUE, false, false, false, true},
 };
+const MODEROW noMode = {0, false, false, false, false};
 
 void EnableItem(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable); }
+
+const MODEROW& ModeRow(int mode)
+{
+    for (const MODEROW& row : modeTable)
+        if (row.mode == mode) return row;
+    return noMode;
+}
+
+// Enables the controls that depend on the mode.
+void EnableModeControls(HWND dialog, const MODEROW& row)
+{
+    EnableItem(dialog, IDC_CORNER, row.corner);
+    EnableItem(dialog, IDC_COLOR, row.color);
+    EnableItem(dialog, IDC_MASKBROWSE, row.maskButton);
+}
+
 
 LISTITEM* SelectedItem(HWND dialog)
 {
@@ -37,11 +60,7 @@ LISTITEM* SelectedItem(HWND dialog)
 
 void DropMaskImage(HWND dialog, LISTITEM& item)
 {
-    if (item.mask) {
-        DeleteObject(item.mask);
-        item.mask = nullptr;
-    }
-    item.maskTitle.clear();
+    DropItemMask(item);
     SetDlgItemTextA(dialog, IDC_MASKNAME, "");
 }
 
@@ -80,21 +99,20 @@ void InitMainDialog(HWND dialog)
     HANDLE smallIcon = LoadImageA(appInstance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 16, 16, 0);
     SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+
+    DragAcceptFiles(dialog, TRUE);
+    for (const std::string& file : GetCommandLineFiles()) AddImageFile(dialog, file.c_str());
 }
 
 void OnModeCommand(HWND dialog, int mode)
 {
     LISTITEM* item = SelectedItem(dialog);
     if (!item) return;
-    for (const MODEROW& row : modeTable) {
-        if (row.mode != mode) continue;
-        item->mode = mode;
-        EnableItem(dialog, IDC_CORNER, row.corner);
-        EnableItem(dialog, IDC_COLOR, row.color);
-        EnableItem(dialog, IDC_MASKBROWSE, row.maskButton);
-        if (!row.keepsMask) DropMaskImage(dialog, *item);
-        SetEmbedPngBox(dialog, *item, row.embedPng);
-    }
+    const MODEROW& row = ModeRow(mode);
+    item->mode = mode;
+    EnableModeControls(dialog, row);
+    if (!row.maskButton) DropMaskImage(dialog, *item);
+    SetEmbedPngBox(dialog, *item, row.embedPng);
 }
 
 void OnEmbedPngCommand(HWND dialog)
@@ -111,7 +129,7 @@ void OnCornerCommand(HWND dialog)
 {
     LISTITEM* item = SelectedItem(dialog);
     if (!item) return;
-    item->mode = IDC_MODE_EDGE;
+    item->mode = MODE_EDGE;
     item->corner = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_CORNER, CB_GETCURSEL, 0, 0));
 }
 
@@ -120,13 +138,11 @@ void OnCornerCommand(HWND dialog)
 BOOL CheckAlphaMasks(HWND dialog)
 {
     for (size_t i = 0; i < imageList.size(); ++i) {
-        if (imageList[i].mode != IDC_MODE_ALPHAMASK || imageList[i].mask) continue;
+        if (imageList[i].mode != MODE_ALPHAMASK || imageList[i].mask) continue;
         SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
-        char text[128] = "";
-        LoadStringA(appInstance, IDS_ERR_NOALPHAMASK, text, sizeof text);
         UpdateControls(dialog);
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        ShowMessageBox(dialog, text, nullptr, MB_ICONERROR | MB_OK);
+        ShowStringBox(dialog, IDS_ERR_NOALPHAMASK);
         return FALSE;
     }
     return TRUE;
@@ -141,9 +157,16 @@ void OnCommand(HWND dialog, int id, int code)
 {
     switch (id) {
     case IDCANCEL: DestroyWindow(dialog); break;
+    case IDC_CLEAR: ClearImageList(dialog); break;
     case IDC_IMAGELIST:
         if (code == LBN_SELCHANGE) UpdateControls(dialog);
         break;
+    case IDC_ADD:
+        if (!OpenImageFiles(dialog)) ShowLastError(dialog);
+        break;
+    case IDC_DELETE: DeleteSelectedItem(dialog); break;
+    case IDC_UP: MoveItemUp(dialog); break;
+    case IDC_DOWN: MoveItemDown(dialog); break;
     case IDC_MODE_EDGE:
     case IDC_MODE_COLOR:
     case IDC_MODE_ALPHAMASK:
@@ -194,7 +217,7 @@ void UpdateControls(HWND dialog)
         return;
     }
 
-    LISTITEM& item = imageList[index];
+    LISTITEM& item = imageList[static_cast<size_t>(index)];
     for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE})
         EnableItem(dialog, id, true);
     SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(item.preview));
@@ -212,19 +235,10 @@ void UpdateControls(HWND dialog)
     SetDlgItemTextA(dialog, IDC_INFO, info);
 
     EnableItem(dialog, IDC_MODE_ALPHA, bitmap.bmBitsPixel == 32);
-    EnableItem(dialog, IDC_CORNER, item.mode == IDC_MODE_EDGE);
-    EnableItem(dialog, IDC_COLOR, item.mode == IDC_MODE_COLOR);
-    if (item.mode == IDC_MODE_ALPHAMASK) {
-        EnableItem(dialog, IDC_MASKBROWSE, true);
-    } else {
-        EnableItem(dialog, IDC_MASKBROWSE, false);
-        item.maskTitle.clear();
-        if (item.mask) {
-            DeleteObject(item.mask);
-            item.mask = nullptr;
-        }
-    }
-    SetEmbedPngBox(dialog, item, item.mode == IDC_MODE_ALPHA || item.mode == IDC_MODE_OPAQUE);
+    const MODEROW& row = ModeRow(item.mode);
+    EnableModeControls(dialog, row);
+    if (!row.maskButton) DropItemMask(item);
+    SetEmbedPngBox(dialog, item, row.embedPng);
     SetDlgItemTextA(dialog, IDC_MASKNAME, item.maskTitle.c_str());
 }
 
@@ -257,11 +271,31 @@ void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
     DestroyMenu(menu);
 }
 
+namespace {
+
+// Out of memory must not unwind into the system's code that called the
+// dialog procedure: the handler stops, and the user is told.
+template <typename Handler>
+void RunHandler(HWND dialog, Handler handler)
+{
+    try {
+        handler();
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        ShowLastError(dialog);
+    }
+}
+
+}  // namespace
+
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: InitMainDialog(dialog); return TRUE;
-    case WM_COMMAND: OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); return FALSE;
+    case WM_INITDIALOG: RunHandler(dialog, [&] { InitMainDialog(dialog); }); return TRUE;
+    case WM_COMMAND: RunHandler(dialog, [&] { OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); }); return FALSE;
+    case WM_DROPFILES:
+        RunHandler(dialog, [&] { AddDroppedFiles(dialog, reinterpret_cast<HDROP>(wParam)); });
+        return FALSE;
     case WM_CONTEXTMENU:
         ShowListContextMenu(dialog, reinterpret_cast<HWND>(wParam), static_cast<short>(LOWORD(lParam)),
                             static_cast<short>(HIWORD(lParam)));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -47,6 +48,19 @@ DataStream& DataStream::operator=(const DataStream& source)
     if (source.size) std::memcpy(data, source.data, source.size);
     size = source.size;
     data[size] = 0;
+    return *this;
+}
+
+DataStream::DataStream(DataStream&& source) noexcept : data(source.data), size(source.size)
+{
+    source.data = nullptr;
+    source.size = 0;
+}
+
+DataStream& DataStream::operator=(DataStream&& source) noexcept
+{
+    std::swap(data, source.data);
+    std::swap(size, source.size);
     return *this;
 }
 

@@ -12,6 +12,10 @@ struct DataStream {
     DataStream();
     DataStream(const DataStream& source);
     DataStream& operator=(const DataStream& source);
+    // Moves never allocate, so lists of items can be reordered without running
+    // out of memory half way. A moved-from stream holds no block.
+    DataStream(DataStream&& source) noexcept;
+    DataStream& operator=(DataStream&& source) noexcept;
     ~DataStream();
 
     // Grows the block by exactly n bytes. Throws std::bad_alloc when it can't;

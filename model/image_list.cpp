@@ -1,4 +1,68 @@
 // model/image_list.cpp
-#include "model/list_item.h"
+#include "model/image_list.h"
+
+#include <utility>
 
 std::vector<LISTITEM> imageList;
+
+namespace {
+
+constexpr LONG kPngStoredSide = 256;  // the size Windows itself stores as PNG in icons
+
+void DeleteBitmap(HBITMAP& bitmap)
+{
+    if (bitmap) DeleteObject(bitmap);
+    bitmap = nullptr;
+}
+
+}  // namespace
+
+void ApplyAddRules(LISTITEM& item, const BITMAP& image, ITEMSOURCE source)
+{
+    const bool large = image.bmWidth == kPngStoredSide && image.bmHeight == kPngStoredSide;
+    if (image.bmBitsPixel == 32)
+        item.mode = MODE_ALPHA;
+    else if (source == SOURCE_PNG && image.bmBitsPixel == 24)
+        item.mode = MODE_OPAQUE;
+    else
+        return;
+    if (large) item.flags |= ITEM_EMBED_PNG;
+}
+
+void DeleteItemBitmaps(LISTITEM& item)
+{
+    DeleteBitmap(item.image);
+    DeleteBitmap(item.preview);
+    DeleteBitmap(item.mask);
+}
+
+void DropItemMask(LISTITEM& item)
+{
+    DeleteBitmap(item.mask);
+    item.maskTitle.clear();
+}
+
+void AppendImageItem(LISTITEM&& item)
+{
+    // push_back leaves the list and the item as they were when it throws.
+    imageList.push_back(std::move(item));
+}
+
+void RemoveImageItem(size_t index)
+{
+    if (index >= imageList.size()) return;
+    DeleteItemBitmaps(imageList[index]);
+    imageList.erase(imageList.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void SwapImageItems(size_t first, size_t second)
+{
+    if (first >= imageList.size() || second >= imageList.size()) return;
+    std::swap(imageList[first], imageList[second]);
+}
+
+void ClearImageItems()
+{
+    for (LISTITEM& item : imageList) DeleteItemBitmaps(item);
+    imageList.clear();
+}

@@ -9,6 +9,16 @@
 
 #include "model/data_stream.h"
 
+// Transparency modes. Each is the id of its radio button in the main dialog,
+// which checks them against its own ids.
+enum : int32_t {
+    MODE_EDGE = 108,       // the colour of a corner pixel is transparent
+    MODE_COLOR = 109,      // a chosen colour is transparent
+    MODE_ALPHAMASK = 110,  // a separate mask image gives the alpha
+    MODE_ALPHA = 111,      // the image's own alpha channel (32-bit images)
+    MODE_OPAQUE = 113,
+};
+
 // Bits of LISTITEM::flags.
 enum : uint32_t {
     ITEM_EMBED_PNG = 1u,     // store the image in the icon file as PNG data (modes 111 and 113)
@@ -22,7 +32,7 @@ struct LISTITEM {
     std::string title;
     HBITMAP image = nullptr;
     HBITMAP preview = nullptr;
-    int32_t mode = 0;        // id of the mode radio button: 108, 109, 110, 111 or 113
+    int32_t mode = MODE_EDGE;  // one of the MODE_ values
     int32_t corner = 0;      // 0 top left, 1 bottom left, 2 top right, 3 bottom right
     int32_t colorIndex = 0;  // row of the transparent colour table, 0-16
     std::string maskTitle;
@@ -30,6 +40,3 @@ struct LISTITEM {
     uint32_t flags = 0;
     DataStream pngData;
 };
-
-// The image list, in the order of the list box and of the icon file's entries.
-extern std::vector<LISTITEM> imageList;

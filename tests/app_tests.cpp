@@ -8,7 +8,7 @@
 #include "app/main_dialog.h"
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
-#include "model/list_item.h"
+#include "model/image_list.h"
 #include "support/bitmaps.h"
 #include "support/test_support.h"
 

@@ -1,0 +1,116 @@
+// app/add_files.cpp
+#include "app/add_files.h"
+
+#include <cstring>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/dialog_error.h"
+#include "app/list_commands.h"
+#include "app/modal_services.h"
+#include "app/resources/resource.h"
+#include "app/show_last_error.h"
+#include "app/string_box.h"
+#include "imaging/bmp_reader.h"
+#include "imaging/file_bytes.h"
+#include "imaging/image_limits.h"
+#include "imaging/png_reader.h"
+
+namespace {
+
+constexpr DWORD kOpenBufferSize = 10000;
+// Headers, masks and a full colour table beside the largest pixel data.
+constexpr uint64_t kMaxBmpFileBytes = kMaxBitmapBytes + 65536;
+
+// The system's loader reads as far as a BMP file's header says, also past the
+// end of a file that is shorter: it only sees files whose blocks are all there.
+HBITMAP LoadWithSystemLoader(LPCSTR path)
+{
+    FILEBYTES file;
+    if (!ReadFileBytes(path, kMaxBmpFileBytes, file) || !BmpBlocksPresent(file.bytes, file.size)) return nullptr;
+    return static_cast<HBITMAP>(
+        LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_VGACOLOR));
+}
+
+struct ScopedDrop {
+    HDROP drop;
+    ~ScopedDrop() { DragFinish(drop); }
+};
+
+}  // namespace
+
+BOOL OpenImageFiles(HWND dialog)
+{
+    std::string filter = LoadResourceText(IDS_FILTER_BMPPNG);
+    filter += '\0';
+    filter += "*.bmp;*.png";
+    filter += '\0';
+    filter += LoadResourceText(IDS_FILTER_ALL);
+    filter += '\0';
+    filter += "*.*";
+    filter += '\0';  // the string's own terminator ends the list
+    const std::string title = LoadResourceText(IDS_TITLE_ADD);
+
+    // Two zero bytes past what the dialog may fill, so that walking the names
+    // always stops inside the buffer.
+    std::string files(kOpenBufferSize + 2, '\0');
+
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = dialog;
+    ofn.hInstance = appInstance;
+    ofn.lpstrFilter = filter.c_str();
+    ofn.lpstrFile = &files[0];
+    ofn.nMaxFile = kOpenBufferSize;
+    ofn.lpstrTitle = title.c_str();
+    ofn.lpstrDefExt = "bmp";
+    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
+    if (!ShowOpenDialog(&ofn)) return SetCommonDialogLastError();
+    files[kOpenBufferSize] = files[kOpenBufferSize + 1] = '\0';
+
+    const char* first = files.c_str();
+    const DWORD attributes = GetFileAttributesA(first);
+    // A path whose attributes can't be read is one file: its error box tells the user.
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        AddImageFile(dialog, first);
+        return TRUE;
+    }
+
+    std::string folder = first;
+    // The last character, not the last byte: a double-byte character may end in 0x5C.
+    if (folder.empty() || *CharPrevA(folder.c_str(), folder.c_str() + folder.size()) != '\\') folder += '\\';
+    for (size_t at = std::strlen(first) + 1; at < kOpenBufferSize && files[at]; at += std::strlen(&files[at]) + 1)
+        AddImageFile(dialog, (folder + &files[at]).c_str());
+    return TRUE;
+}
+
+void AddImageFile(HWND dialog, LPCSTR path)
+{
+    HBITMAP image = LoadWithSystemLoader(path);
+    if (!image) image = LoadBmpFile(path);
+    if (image) {
+        AddBitmapItem(dialog, path, image);
+        return;
+    }
+    image = LoadPngFile(path);
+    if (image) {
+        AddPngItem(dialog, path, image);
+        return;
+    }
+    SetLastError(static_cast<DWORD>(-IDS_ERR_BADIMAGE));
+    ShowLastError(dialog);
+}
+
+void AddDroppedFiles(HWND dialog, HDROP drop)
+{
+    ScopedDrop release = {drop};
+    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+        // Asked for its length first: a name may be longer than MAX_PATH bytes.
+        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
+        std::string name(length + 1, '\0');
+        if (DragQueryFileA(drop, i, &name[0], length + 1) != length) continue;
+        name.resize(length);
+        AddImageFile(dialog, name.c_str());
+    }
+}

@@ -1,0 +1,146 @@
+// app/list_commands.cpp
+#include "app/list_commands.h"
+
+#include <commdlg.h>
+
+#include <cstring>
+#include <new>
+#include <utility>
+
+#include "app/main_dialog.h"
+#include "app/resources/resource.h"
+#include "imaging/bitmap_utils.h"
+#include "imaging/file_bytes.h"
+#include "imaging/gdi_holders.h"
+#include "imaging/png_header.h"
+#include "model/image_list.h"
+
+namespace {
+
+constexpr int kPreviewSide = 90;
+
+LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam = 0)
+{
+    return SendDlgItemMessageA(dialog, IDC_IMAGELIST, message, wParam, lParam);
+}
+
+// Puts an item's title into the list box at `index`; a list box out of memory
+// can't stay in step with the list.
+void InsertListEntry(HWND dialog, size_t index)
+{
+    const LRESULT at = ListMessage(dialog, LB_INSERTSTRING, index,
+                                   reinterpret_cast<LPARAM>(imageList[index].title.c_str()));
+    if (at == LB_ERR || at == LB_ERRSPACE) throw std::bad_alloc();
+}
+
+// The bytes of the PNG file that was decoded into `image`, or nothing. The file
+// is read again here, so it must still be that file: complete, a PNG, and of
+// the image's size; anything else is re-encoded from the image when needed.
+bool ReadDecodedPngFile(LPCSTR path, const BITMAP& image, DataStream& bytes)
+{
+    FILEBYTES file;
+    if (!ReadFileBytes(path, UINT32_MAX - 1, file)) return false;
+    PNGHEADER header;
+    if (!ReadPngHeader(file.bytes, file.size, &header)) return false;
+    if (header.width != static_cast<uint32_t>(image.bmWidth) || header.height != static_cast<uint32_t>(image.bmHeight))
+        return false;
+    try {
+        DataStream read;
+        read.Append(file.bytes, static_cast<uint32_t>(file.size));
+        bytes = std::move(read);
+    } catch (const std::bad_alloc&) {
+        return false;  // stored without its file's bytes; encoded anew if needed
+    }
+    return true;
+}
+
+void AddItem(HWND dialog, LPCSTR path, HBITMAP image, ITEMSOURCE source)
+{
+    ScopedGdiObject<HBITMAP> ownedImage(image);
+    LISTITEM item;
+    item.title = GetDisplayTitle(path);
+    BITMAP info = {};
+    GetObjectA(image, sizeof info, &info);
+    ScopedGdiObject<HBITMAP> ownedPreview(CreatePreview(image, kPreviewSide, kPreviewSide));
+    ApplyAddRules(item, info, source);
+    if (source == SOURCE_PNG && ReadDecodedPngFile(path, info, item.pngData)) item.flags |= ITEM_HAS_PNG_DATA;
+
+    item.image = ownedImage.handle;
+    item.preview = ownedPreview.handle;
+    AppendImageItem(std::move(item));
+    ownedImage.Release();
+    ownedPreview.Release();
+
+    const LRESULT index = ListMessage(dialog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(imageList.back().title.c_str()));
+    if (index == LB_ERR || index == LB_ERRSPACE) {
+        RemoveImageItem(imageList.size() - 1);
+        throw std::bad_alloc();
+    }
+    ListMessage(dialog, LB_SETCURSEL, index);
+    UpdateControls(dialog);
+}
+
+// Exchanges the items at `upper` and upper + 1 and selects `selected`.
+void ExchangeItems(HWND dialog, size_t upper, size_t selected)
+{
+    SwapImageItems(upper, upper + 1);
+    ListMessage(dialog, LB_DELETESTRING, upper + 1);
+    ListMessage(dialog, LB_DELETESTRING, upper);
+    InsertListEntry(dialog, upper);
+    InsertListEntry(dialog, upper + 1);
+    ListMessage(dialog, LB_SETCURSEL, selected);
+    UpdateControls(dialog);
+}
+
+}  // namespace
+
+std::string GetDisplayTitle(LPCSTR path)
+{
+    // GetFileTitleA answers a buffer that is too small with the size it needs
+    // and leaves the buffer as it was.
+    std::string title(256, '\0');
+    short result = GetFileTitleA(path, &title[0], static_cast<WORD>(title.size()));
+    if (result > 0) {
+        title.assign(static_cast<size_t>(result) + 1, '\0');
+        result = GetFileTitleA(path, &title[0], static_cast<WORD>(title.size()));
+    }
+    if (result != 0) return path;
+    title.resize(std::strlen(title.c_str()));
+    return title;
+}
+
+void AddBitmapItem(HWND dialog, LPCSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_BMP); }
+void AddPngItem(HWND dialog, LPCSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_PNG); }
+
+void DeleteSelectedItem(HWND dialog)
+{
+    const int selection = GetSelectedItemIndex(dialog);
+    if (selection < 0) return;
+    ListMessage(dialog, LB_DELETESTRING, selection);
+    RemoveImageItem(static_cast<size_t>(selection));
+    // The item that took its place, else the one before it.
+    if (ListMessage(dialog, LB_SETCURSEL, selection) == LB_ERR) ListMessage(dialog, LB_SETCURSEL, selection - 1);
+    UpdateControls(dialog);
+}
+
+void MoveItemUp(HWND dialog)
+{
+    const int selection = GetSelectedItemIndex(dialog);
+    if (selection <= 0) return;
+    ExchangeItems(dialog, static_cast<size_t>(selection - 1), static_cast<size_t>(selection - 1));
+}
+
+void MoveItemDown(HWND dialog)
+{
+    const int selection = GetSelectedItemIndex(dialog);
+    if (selection < 0 || static_cast<size_t>(selection) + 1 >= imageList.size()) return;
+    ExchangeItems(dialog, static_cast<size_t>(selection), static_cast<size_t>(selection + 1));
+}
+
+void ClearImageList(HWND dialog)
+{
+    ListMessage(dialog, LB_RESETCONTENT, 0);
+    ClearImageItems();
+    SetDlgItemTextA(dialog, IDC_MASKNAME, "");
+    UpdateControls(dialog);
+}
