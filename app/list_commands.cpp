@@ -24,6 +24,23 @@ LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam = 0)
     return SendDlgItemMessageA(dialog, IDC_IMAGELIST, message, wParam, lParam);
 }
 
+// A list box paints itself at every change, a round trip to the display each
+// time; while one of these lives it waits, and is drawn once afterwards.
+struct ScopedListRedrawPause {
+    HWND list;
+    explicit ScopedListRedrawPause(HWND dialog) : list(GetDlgItem(dialog, IDC_IMAGELIST))
+    {
+        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    }
+    ~ScopedListRedrawPause()
+    {
+        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(list, nullptr, TRUE);
+    }
+    ScopedListRedrawPause(const ScopedListRedrawPause&) = delete;
+    ScopedListRedrawPause& operator=(const ScopedListRedrawPause&) = delete;
+};
+
 // Puts an item's title into the list box at `index`; a list box out of memory
 // can't stay in step with the list.
 void InsertListEntry(HWND dialog, size_t index)
@@ -71,12 +88,16 @@ void AddItem(HWND dialog, LPCSTR path, HBITMAP image, ITEMSOURCE source)
     ownedImage.Release();
     ownedPreview.Release();
 
-    const LRESULT index = ListMessage(dialog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(imageList.back().title.c_str()));
-    if (index == LB_ERR || index == LB_ERRSPACE) {
-        RemoveImageItem(imageList.size() - 1);
-        throw std::bad_alloc();
+    {
+        ScopedListRedrawPause pause(dialog);
+        const LRESULT index =
+            ListMessage(dialog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(imageList.back().title.c_str()));
+        if (index == LB_ERR || index == LB_ERRSPACE) {
+            RemoveImageItem(imageList.size() - 1);
+            throw std::bad_alloc();
+        }
+        ListMessage(dialog, LB_SETCURSEL, index);
     }
-    ListMessage(dialog, LB_SETCURSEL, index);
     UpdateControls(dialog);
 }
 
@@ -84,11 +105,14 @@ void AddItem(HWND dialog, LPCSTR path, HBITMAP image, ITEMSOURCE source)
 void ExchangeItems(HWND dialog, size_t upper, size_t selected)
 {
     SwapImageItems(upper, upper + 1);
-    ListMessage(dialog, LB_DELETESTRING, upper + 1);
-    ListMessage(dialog, LB_DELETESTRING, upper);
-    InsertListEntry(dialog, upper);
-    InsertListEntry(dialog, upper + 1);
-    ListMessage(dialog, LB_SETCURSEL, selected);
+    {
+        ScopedListRedrawPause pause(dialog);
+        ListMessage(dialog, LB_DELETESTRING, upper + 1);
+        ListMessage(dialog, LB_DELETESTRING, upper);
+        InsertListEntry(dialog, upper);
+        InsertListEntry(dialog, upper + 1);
+        ListMessage(dialog, LB_SETCURSEL, selected);
+    }
     UpdateControls(dialog);
 }
 
@@ -116,10 +140,13 @@ void DeleteSelectedItem(HWND dialog)
 {
     const int selection = GetSelectedItemIndex(dialog);
     if (selection < 0) return;
-    ListMessage(dialog, LB_DELETESTRING, selection);
-    RemoveImageItem(static_cast<size_t>(selection));
-    // The item that took its place, else the one before it.
-    if (ListMessage(dialog, LB_SETCURSEL, selection) == LB_ERR) ListMessage(dialog, LB_SETCURSEL, selection - 1);
+    {
+        ScopedListRedrawPause pause(dialog);
+        ListMessage(dialog, LB_DELETESTRING, selection);
+        RemoveImageItem(static_cast<size_t>(selection));
+        // The item that took its place, else the one before it.
+        if (ListMessage(dialog, LB_SETCURSEL, selection) == LB_ERR) ListMessage(dialog, LB_SETCURSEL, selection - 1);
+    }
     UpdateControls(dialog);
 }
 

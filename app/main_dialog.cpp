@@ -36,6 +36,14 @@ const MODEROW noMode = {0, false, false, false, false};
 
 void EnableItem(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable); }
 
+// Setting a radio button's check costs Wine a change of its style each time,
+// even when the check stays as it was; only a change is sent.
+void CheckItem(HWND dialog, int id, bool checked)
+{
+    const UINT state = checked ? BST_CHECKED : BST_UNCHECKED;
+    if (IsDlgButtonChecked(dialog, id) != state) CheckDlgButton(dialog, id, state);
+}
+
 const MODEROW& ModeRow(int mode)
 {
     for (const MODEROW& row : modeTable)
@@ -67,7 +75,7 @@ void DropMaskImage(HWND dialog, LISTITEM& item)
 void SetEmbedPngBox(HWND dialog, const LISTITEM& item, bool enabled)
 {
     EnableItem(dialog, IDC_EMBEDPNG, enabled);
-    CheckDlgButton(dialog, IDC_EMBEDPNG, enabled && (item.flags & ITEM_EMBED_PNG) ? BST_CHECKED : BST_UNCHECKED);
+    CheckItem(dialog, IDC_EMBEDPNG, enabled && (item.flags & ITEM_EMBED_PNG));
 }
 
 void InitMainDialog(HWND dialog)
@@ -190,7 +198,9 @@ int GetSelectedItemIndex(HWND dialog)
     return index >= 0 && static_cast<size_t>(index) < imageList.size() ? static_cast<int>(index) : -1;
 }
 
-void UpdateControls(HWND dialog)
+namespace {
+
+void RefreshControls(HWND dialog)
 {
     HWND list = GetDlgItem(dialog, IDC_IMAGELIST);
     const LRESULT selection = SendMessageA(list, LB_GETCURSEL, 0, 0);
@@ -213,7 +223,7 @@ void UpdateControls(HWND dialog)
         SendDlgItemMessageA(dialog, IDC_COLOR, CB_SETCURSEL, 0, 0);
         SetDlgItemTextA(dialog, IDC_INFO, "");
         SetDlgItemTextA(dialog, IDC_MASKNAME, "");
-        for (int id : modeIds) CheckDlgButton(dialog, id, BST_UNCHECKED);
+        for (int id : modeIds) CheckItem(dialog, id, false);
         return;
     }
 
@@ -221,7 +231,7 @@ void UpdateControls(HWND dialog)
     for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE})
         EnableItem(dialog, id, true);
     SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(item.preview));
-    for (int id : modeIds) CheckDlgButton(dialog, id, id == item.mode ? BST_CHECKED : BST_UNCHECKED);
+    for (int id : modeIds) CheckItem(dialog, id, id == item.mode);
     SendDlgItemMessageA(dialog, IDC_CORNER, CB_SETCURSEL, item.corner, 0);
     SendDlgItemMessageA(dialog, IDC_COLOR, CB_SETCURSEL, item.colorIndex, 0);
 
@@ -240,6 +250,21 @@ void UpdateControls(HWND dialog)
     if (!row.maskButton) DropItemMask(item);
     SetEmbedPngBox(dialog, item, row.embedPng);
     SetDlgItemTextA(dialog, IDC_MASKNAME, item.maskTitle.c_str());
+}
+
+}  // namespace
+
+void UpdateControls(HWND dialog)
+{
+    // Every control would paint itself at each change, a round trip to the
+    // display each time; the window is drawn once, afterwards, instead.
+    const bool visible = IsWindowVisible(dialog) != FALSE;
+    if (visible) SendMessageA(dialog, WM_SETREDRAW, FALSE, 0);
+    RefreshControls(dialog);
+    if (visible) {
+        SendMessageA(dialog, WM_SETREDRAW, TRUE, 0);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    }
 }
 
 void ShowListContextMenu(HWND dialog, HWND window, int x, int y)

@@ -10,65 +10,10 @@
 #include "app/show_last_error.h"
 #include "model/image_list.h"
 #include "support/bitmaps.h"
+#include "support/dialog_fixture.h"
 #include "support/test_support.h"
 
 namespace {
-
-std::string ControlText(HWND dialog, int id)
-{
-    char text[256] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
-    return text;
-}
-
-class MainDialog : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        appInstance = GetModuleHandleA(nullptr);
-        LoadCornerNames();
-        dialog = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
-        ASSERT_NE(dialog, nullptr);
-        ShowWindow(dialog, SW_SHOW);
-        PumpMessages();
-    }
-
-    void TearDown() override
-    {
-        for (LISTITEM& item : imageList) {
-            DeleteObject(item.image);
-            if (item.mask) DeleteObject(item.mask);
-        }
-        imageList.clear();
-        if (dialog) DestroyWindow(dialog);
-        PumpMessages();
-    }
-
-    // Appends an item the way the add operations do, without selecting it.
-    LISTITEM& AddItem(const char* title, int bits, int mode = IDC_MODE_OPAQUE, int width = 48, int height = 32)
-    {
-        LISTITEM item;
-        item.title = title;
-        item.image = MakeSection(width, height, bits);
-        item.mode = mode;
-        imageList.push_back(item);
-        SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
-        return imageList.back();
-    }
-
-    void Select(int index)
-    {
-        SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_SETCURSEL, index, 0);
-        UpdateControls(dialog);
-    }
-
-    bool Enabled(int id) { return IsWindowEnabled(GetDlgItem(dialog, id)) != FALSE; }
-    bool Checked(int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
-    void Click(int id) { SendDlgItemMessageA(dialog, id, BM_CLICK, 0, 0); }
-    LRESULT ComboSelection(int id) { return SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0); }
-
-    HWND dialog = nullptr;
-};
 
 const int allModes[] = {IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_ALPHA, IDC_MODE_OPAQUE};
 
@@ -340,48 +285,6 @@ TEST(ShowLastError, ShowsTheTextForTheValue)
             << messageBoxCalls.back().text;
     }
     EXPECT_EQ(messageBoxCalls.size(), 5u);
-}
-
-// Starts a program and waits until it has a window of its own to talk to.
-struct RUNNING {
-    PROCESS_INFORMATION process = {};
-    HWND window = nullptr;
-};
-
-BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
-{
-    auto* running = reinterpret_cast<RUNNING*>(context);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(window, &pid);
-    if (pid != running->process.dwProcessId || !IsWindowVisible(window)) return TRUE;
-    running->window = window;
-    return FALSE;
-}
-
-bool Start(const std::string& commandLine, RUNNING& running)
-{
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &running.process))
-        return false;
-    for (int i = 0; i < 300 && !running.window; ++i) {
-        Sleep(50);
-        EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&running));
-    }
-    return running.window != nullptr;
-}
-
-DWORD WaitForExit(RUNNING& running)
-{
-    DWORD code = 0xDEAD;
-    if (WaitForSingleObject(running.process.hProcess, 20000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(running.process.hProcess, &code);
-    else
-        TerminateProcess(running.process.hProcess, 0xDEAD);
-    CloseHandle(running.process.hProcess);
-    CloseHandle(running.process.hThread);
-    return code;
 }
 
 TEST(Program, EndsWithExitCodeZeroHoweverItIsClosed)

@@ -18,5 +18,8 @@ int main(int argc, char** argv)
         return 0;
     }
     testing::InitGoogleTest(&argc, argv);
+    // The dialog adds the files named on the command line; a test's own
+    // arguments are not files.
+    __argc = 1;
     return RUN_ALL_TESTS();
 }

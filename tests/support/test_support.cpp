@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include "app/app_state.h"
+#include "model/image_list.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,10 @@
 #endif
 
 std::vector<MESSAGEBOXCALL> messageBoxCalls;
+std::function<BOOL(LPOPENFILENAMEA)> answerOpenDialog;
+std::function<BOOL(LPOPENFILENAMEA)> answerSaveDialog;
+std::function<BOOL(LPCHOOSECOLORA)> answerColorDialog;
+DWORD commonDialogError;
 
 std::string TestDataPath(const std::string& relative) { return std::string(PICTAVOR_TESTDATA) + "/" + relative; }
 std::string LibpngPath(const std::string& relative) { return std::string(PICTAVOR_LIBPNG_DIR) + "/" + relative; }
@@ -70,21 +75,26 @@ namespace {
 
 int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
-    messageBoxCalls.push_back({owner, text ? text : "", caption != nullptr, type, GetFocus()});
+    messageBoxCalls.push_back({owner, text ? text : "", caption != nullptr, type, GetFocus(), imageList.size()});
     return IDOK;
 }
-BOOL WINAPI RefuseFileDialog(LPOPENFILENAMEA) { return FALSE; }
-BOOL WINAPI RefuseColorDialog(LPCHOOSECOLORA) { return FALSE; }
-DWORD WINAPI NoDialogError() { return 0; }
+BOOL WINAPI FakeOpenDialog(LPOPENFILENAMEA ofn) { return answerOpenDialog ? answerOpenDialog(ofn) : FALSE; }
+BOOL WINAPI FakeSaveDialog(LPOPENFILENAMEA ofn) { return answerSaveDialog ? answerSaveDialog(ofn) : FALSE; }
+BOOL WINAPI FakeColorDialog(LPCHOOSECOLORA cc) { return answerColorDialog ? answerColorDialog(cc) : FALSE; }
+DWORD WINAPI FakeDialogError() { return commonDialogError; }
 
-const MODALSERVICES fakeServices = {RecordMessageBox, RefuseFileDialog, RefuseFileDialog, RefuseColorDialog,
-                                    NoDialogError};
+const MODALSERVICES fakeServices = {RecordMessageBox, FakeOpenDialog, FakeSaveDialog, FakeColorDialog,
+                                    FakeDialogError};
 
 }  // namespace
 
 ScopedFakeModalServices::ScopedFakeModalServices() : previous(SetModalServices(&fakeServices))
 {
     messageBoxCalls.clear();
+    answerOpenDialog = nullptr;
+    answerSaveDialog = nullptr;
+    answerColorDialog = nullptr;
+    commonDialogError = 0;
 }
 
 ScopedFakeModalServices::~ScopedFakeModalServices() { SetModalServices(previous); }

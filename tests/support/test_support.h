@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,11 +30,19 @@ struct MESSAGEBOXCALL {
     std::string text;
     bool hasCaption;
     UINT type;
-    HWND focus;  // the keyboard focus when the box was shown
+    HWND focus;         // the keyboard focus when the box was shown
+    size_t itemCount;   // items in the image list when the box was shown
 };
 extern std::vector<MESSAGEBOXCALL> messageBoxCalls;
 
-// Installs the recording services for the life of the object.
+// How the fake common dialogs answer; empty functions answer "cancelled".
+// commonDialogError is what CommDlgExtendedError then reports.
+extern std::function<BOOL(LPOPENFILENAMEA)> answerOpenDialog;
+extern std::function<BOOL(LPOPENFILENAMEA)> answerSaveDialog;
+extern std::function<BOOL(LPCHOOSECOLORA)> answerColorDialog;
+extern DWORD commonDialogError;
+
+// Installs the recording services for the life of the object and resets the answers.
 struct ScopedFakeModalServices {
     ScopedFakeModalServices();
     ~ScopedFakeModalServices();
