@@ -408,3 +408,19 @@ TEST(Program, AddsItsCommandLineFilesBeforeTheWindowShows)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AddFiles, OutOfMemoryInACommandIsReportedNotThrownIntoTheSystem)
+{
+    answerOpenDialog = [](LPOPENFILENAMEA) -> BOOL { throw std::bad_alloc(); };
+    Command(IDC_ADD);
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_NOT_ENOUGH_MEMORY, 0,
+                   text, sizeof text, nullptr);
+    ASSERT_EQ(messageBoxCalls.size(), 1u);
+    EXPECT_EQ(messageBoxCalls[0].text, text);
+    EXPECT_TRUE(imageList.empty());
+}
+
+}  // namespace
