@@ -6,6 +6,7 @@
 
 #include "app/add_files.h"
 #include "app/app_state.h"
+#include "app/create_icon.h"
 #include "app/edge_radio.h"
 #include "app/list_commands.h"
 #include "app/resources/resource.h"
@@ -159,6 +160,7 @@ BOOL CheckAlphaMasks(HWND dialog)
 void OnCreateCommand(HWND dialog)
 {
     if (!CheckAlphaMasks(dialog)) return;
+    if (!CreateIconFile(dialog)) ShowLastError(dialog);
 }
 
 void OnCommand(HWND dialog, int id, int code)

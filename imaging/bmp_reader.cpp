@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "app/resources/resource.h"
 #include "imaging/gdi_holders.h"
 #include "imaging/image_limits.h"
+#include "model/message_ids.h"
 
 namespace {
 

@@ -9,5 +9,9 @@
 constexpr int32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxBitmapBytes = 256ull * 1024 * 1024;
 
+// What the PNG reader keeps of a file's ancillary chunks (libpng's own defaults).
+constexpr uint32_t kMaxPngChunkCount = 1000;
+constexpr uint32_t kMaxPngChunkBytes = 8 * 1024 * 1024;
+
 // Bytes of one row of a DIB: padded to a multiple of 4.
 constexpr uint64_t DibRowBytes(uint64_t width, uint64_t bits) { return (width * bits + 31) / 32 * 4; }

@@ -39,6 +39,9 @@ HBITMAP DecodePng(HANDLE file)
 
     // Whatever the file claims, no bitmap larger than the program can hold is attempted.
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    // Ancillary chunks are kept only in small numbers and sizes, whatever the build's defaults.
+    png_set_chunk_cache_max(png, kMaxPngChunkCount);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     png_set_read_fn(png, file, ReadPngData);
     png_read_info(png, info);
 

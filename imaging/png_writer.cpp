@@ -9,8 +9,14 @@
 
 namespace {
 
+// What the write callback appends to, and whether an append ran out of memory.
+struct PNGOUTPUT {
+    DataStream* stream;
+    bool outOfMemory;
+};
+
 // libpng leaves by longjmp on every error, so nothing here owns a C++ object.
-BOOL WritePixels(DataStream& stream, unsigned char* pixels, int width, int height, int depth)
+BOOL WritePixels(PNGOUTPUT& output, unsigned char* pixels, int width, int height, int depth)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png) return FALSE;
@@ -32,7 +38,7 @@ BOOL WritePixels(DataStream& stream, unsigned char* pixels, int width, int heigh
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color_8 significant = {8, 8, 8, 0, static_cast<png_byte>(alpha ? 8 : 0)};
     png_set_sBIT(png, info, &significant);
-    png_set_write_fn(png, &stream, WritePngData, nullptr);
+    png_set_write_fn(png, &output, WritePngData, nullptr);
     png_write_info(png, info);
     png_set_bgr(png);
 
@@ -52,15 +58,17 @@ BOOL WritePixels(DataStream& stream, unsigned char* pixels, int width, int heigh
 
 void WritePngData(png_structp png, png_bytep data, size_t length)
 {
-    auto* stream = static_cast<DataStream*>(png_get_io_ptr(png));
-    // An exception can't cross libpng's C frames: the failed append ends the
-    // encoding as a libpng error, and EncodePng raises it again outside.
+    auto* output = static_cast<PNGOUTPUT*>(png_get_io_ptr(png));
+    // An exception can't cross libpng's C frames, and a longjmp out of a catch
+    // handler would never end the exception: the failure is noted, the handler
+    // left, and only then the encoding ended; EncodePng raises it again outside.
     try {
         if (length > UINT32_MAX) throw std::bad_alloc();
-        stream->Append(data, static_cast<uint32_t>(length));
+        output->stream->Append(data, static_cast<uint32_t>(length));
     } catch (const std::bad_alloc&) {
-        png_error(png, "out of memory");
+        output->outOfMemory = true;
     }
+    if (output->outOfMemory) png_error(png, "out of memory");
 }
 
 BOOL EncodePng(DataStream& stream, HBITMAP image)
@@ -93,8 +101,8 @@ BOOL EncodePng(DataStream& stream, HBITMAP image)
             return FALSE;
     }
 
-    const bool hadBlock = stream.data != nullptr;
-    if (WritePixels(stream, pixels.bytes(), width, height, depth)) return TRUE;
-    if (hadBlock && !stream.data) throw std::bad_alloc();
+    PNGOUTPUT output = {&stream, false};
+    if (WritePixels(output, pixels.bytes(), width, height, depth)) return TRUE;
+    if (output.outOfMemory) throw std::bad_alloc();
     return FALSE;
 }

@@ -13,5 +13,5 @@
 // std::bad_alloc when the stream can't grow.
 BOOL EncodePng(DataStream& stream, HBITMAP image);
 
-// libpng's write callback: appends to the DataStream that is the I/O pointer.
+// libpng's write callback: appends to the stream of EncodePng's output record.
 void WritePngData(png_structp png, png_bytep data, size_t length);

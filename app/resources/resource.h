@@ -1,6 +1,8 @@
 // app/resources/resource.h - every resource id of the program, by kind.
 #pragma once
 
+#include "../../model/message_ids.h"
+
 // Resources
 #define IDD_MAIN 1
 #define IDR_CONTEXTMENU 1
@@ -44,9 +46,7 @@
 #define IDS_CORNER_BOTTOMLEFT 10007
 #define IDS_CORNER_TOPRIGHT 10008
 #define IDS_CORNER_BOTTOMRIGHT 10009
-#define IDS_ERR_BADIMAGE 10010
 #define IDS_TITLE_ALPHAMASK 10011
 #define IDS_ERR_SIZEMISMATCH 10012
 #define IDS_ERR_NOALPHAMASK 10013
-#define IDS_ERR_BADALPHA 10015
 #define IDS_FILTER_BMPPNG 10016

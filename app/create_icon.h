@@ -1,0 +1,8 @@
+// app/create_icon.h - the Create command: the Save dialog, then the icon file.
+#pragma once
+
+#include <windows.h>
+
+// Asks for the file name and writes every item of the list as one icon file.
+// TRUE when written and when the user cancelled; FALSE with the last error set.
+BOOL CreateIconFile(HWND owner);

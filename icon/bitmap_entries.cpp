@@ -1,0 +1,217 @@
+// icon/bitmap_entries.cpp - bitmap entries: the shared preparation, and the
+// opaque, colour-key and alpha builders. Each reads the image's bits once and
+// works on them in memory; the image is never selected into a device context.
+#include <cstring>
+
+#include "icon/entry_builders.h"
+#include "icon/entry_canvas.h"
+#include "imaging/bitmap_utils.h"
+#include "imaging/gdi_holders.h"
+#include "imaging/image_limits.h"
+#include "model/message_ids.h"
+
+namespace {
+
+constexpr uint32_t kAlphaMask = 0xFF000000u;
+
+unsigned char* AllocateBlock(uint32_t bytes, DWORD flags)
+{
+    return static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), flags, bytes ? bytes : 1));
+}
+
+// The corner's pixel, (0, 0) being the top left of the image.
+uint32_t CornerPixel(const COLORPIXELS& colors, int corner)
+{
+    const int x = corner >= 2 ? colors.width - 1 : 0;
+    const int y = corner == 1 || corner == 3 ? colors.height - 1 : 0;
+    return colors.Row(colors.height - 1 - y)[x];
+}
+
+// The palette index the platform puts for black into a bitmap with this
+// colour table, so that blackened pixels are exactly what SetPixelV gives.
+bool NearestBlackIndex(const tagMASKEDDIBINFO& entry, unsigned* index)
+{
+    BITMAPINFOHEADER header = entry.header;
+    header.biWidth = header.biHeight = 1;
+    header.biClrUsed = entry.colorCount;
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colors[256];
+    } info;
+    info.header = header;
+    std::memcpy(info.colors, entry.colorTable, sizeof info.colors);
+    void* bits = nullptr;
+    ScopedGdiObject<HBITMAP> probe(
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!probe.handle) return false;
+    ScopedMemoryDC dc(nullptr);
+    if (!dc.dc) return false;
+    {
+        ScopedSelectObject select(dc.dc, probe.handle);
+        SetPixelV(dc.dc, 0, 0, RGB(0, 0, 0));
+    }
+    GdiFlush();
+    const unsigned char byte = *static_cast<unsigned char*>(bits);
+    *index = byte >> (8 - header.biBitCount);
+    return true;
+}
+
+void SetPaletteIndex(unsigned char* row, int x, int bits, unsigned index)
+{
+    const int bit = x * bits;
+    const int shift = 8 - bits - bit % 8;
+    const unsigned field = ((1u << bits) - 1) << shift;
+    row[bit / 8] = static_cast<unsigned char>((row[bit / 8] & ~field) | (index << shift));
+}
+
+}  // namespace
+
+BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount)
+{
+    BITMAP info = {};
+    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (info.bmWidth <= 0 || info.bmHeight <= 0) return FailEntry(entry, ERROR_INVALID_DATA);
+    ReleaseEntryBits(entry);
+    entry.bitmap = info;
+
+    BITMAPINFOHEADER& header = entry.header;
+    header = {};
+    header.biSize = sizeof header;
+    header.biWidth = info.bmWidth;
+    header.biHeight = info.bmHeight;
+    header.biPlanes = 1;
+    header.biBitCount = static_cast<WORD>(bitCount);
+    header.biCompression = BI_RGB;
+    std::memset(entry.colorTable, 0, sizeof entry.colorTable);
+    entry.colorCount = static_cast<uint32_t>(GetColorTableCount(&header));
+    entry.headerSize = sizeof header + 4 * entry.colorCount;
+
+    const uint64_t xorBytes = DibRowBytes(info.bmWidth, bitCount) * info.bmHeight;
+    const uint64_t andBytes = DibRowBytes(info.bmWidth, 1) * info.bmHeight;
+    if (xorBytes > kMaxBitmapBytes || andBytes > kMaxBitmapBytes) return FailEntry(entry, ERROR_NOT_ENOUGH_MEMORY);
+    entry.xorSize = static_cast<uint32_t>(xorBytes);
+    entry.andSize = static_cast<uint32_t>(andBytes);
+    entry.bytesInRes = entry.headerSize + entry.xorSize + entry.andSize;
+
+    entry.xorBits = AllocateBlock(entry.xorSize, 0);
+    entry.andBits = AllocateBlock(entry.andSize, HEAP_ZERO_MEMORY);
+    if (!entry.xorBits || !entry.andBits) return FailEntry(entry, ERROR_NOT_ENOUGH_MEMORY);
+
+    ScopedMemoryDC dc(nullptr);
+    if (!dc.dc) return FailEntry(entry, GetLastError());
+    SetLastError(0);
+    // Reads every row converted to the entry's depth; a palette depth fills the colour table.
+    const int lines = GetDIBits(dc.dc, image, 0, info.bmHeight, entry.xorBits, reinterpret_cast<BITMAPINFO*>(&header),
+                                DIB_RGB_COLORS);
+    if (lines != info.bmHeight) return FailEntry(entry, GetLastError() ? GetLastError() : ERROR_INVALID_DATA);
+    // GetDIBits may fill in sizes of its own; the file's header has them 0.
+    header.biSizeImage = header.biClrUsed = header.biClrImportant = 0;
+    header.biXPelsPerMeter = header.biYPelsPerMeter = 0;
+    return TRUE;
+}
+
+BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
+{
+    BITMAP info = {};
+    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (!PrepareBitmapEntry(entry, image, info.bmBitsPixel == 32 ? 24 : info.bmBitsPixel)) return FALSE;
+    FinishBitmapEntry(entry);
+    SetLastError(0);
+    return TRUE;
+}
+
+BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLORREF key)
+{
+    BITMAP info = {};
+    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    COLORPIXELS colors;
+    if (!ReadColorPixels(image, colors)) return FailEntry(entry, GetLastError());
+    const int bits = info.bmBitsPixel;
+    if (!PrepareBitmapEntry(entry, image, bits)) return FALSE;
+
+    unsigned black = 0;
+    if (bits <= 8 && !NearestBlackIndex(entry, &black)) return FailEntry(entry, GetLastError());
+    if (corner >= 0 && corner <= 3) key = PixelColor(CornerPixel(colors, corner));
+    const uint32_t keyPixel = GetRValue(key) << 16 | GetGValue(key) << 8 | GetBValue(key);
+
+    // A 32-bit image whose fourth byte is 0 throughout has no alpha: Windows
+    // draws it by the AND mask alone, other readers would show nothing at all.
+    bool noAlpha = bits == 32;
+    for (int row = 0; noAlpha && row < colors.height; ++row)
+        for (int x = 0; x < colors.width; ++x)
+            if (colors.Row(row)[x] & kAlphaMask) {
+                noAlpha = false;
+                break;
+            }
+
+    const uint32_t stride = entry.xorSize / static_cast<uint32_t>(colors.height);
+    for (int row = 0; row < colors.height; ++row) {
+        const uint32_t* pixel = colors.Row(row);
+        unsigned char* out = entry.xorBits + static_cast<size_t>(row) * stride;
+        for (int x = 0; x < colors.width; ++x) {
+            if ((pixel[x] & 0x00FFFFFF) != keyPixel) {
+                if (noAlpha) out[4 * x + 3] = 0xFF;
+                continue;
+            }
+            SetMaskBit(entry, x, row);
+            if (bits <= 8)
+                SetPaletteIndex(out, x, bits, black);
+            else
+                std::memset(out + static_cast<size_t>(x) * (bits / 8), 0, bits / 8);
+        }
+    }
+    FinishBitmapEntry(entry);
+    SetLastError(0);
+    return TRUE;
+}
+
+BOOL BuildAlphaMaskEntry(tagMASKEDDIBINFO& entry, HBITMAP image, HBITMAP mask)
+{
+    COLORPIXELS maskColors;
+    if (!ReadColorPixels(mask, maskColors)) return FailEntry(entry, GetLastError());
+    if (!PrepareBitmapEntry(entry, image, 32)) return FALSE;
+    if (maskColors.width != entry.header.biWidth || maskColors.height != entry.header.biHeight)
+        return FailEntry(entry, ERROR_INVALID_DATA);
+
+    auto* out = reinterpret_cast<uint32_t*>(entry.xorBits);
+    for (int row = 0; row < maskColors.height; ++row) {
+        const uint32_t* m = maskColors.Row(row);
+        uint32_t* pixel = out + static_cast<size_t>(row) * maskColors.width;
+        for (int x = 0; x < maskColors.width; ++x) {
+            const uint32_t color = m[x] & 0x00FFFFFF;
+            if (color == 0) {
+                pixel[x] = 0;
+                SetMaskBit(entry, x, row);
+            } else {
+                const uint32_t alpha = ((color >> 16) + (color >> 8 & 0xFF) + (color & 0xFF)) / 3;
+                pixel[x] = (pixel[x] & 0x00FFFFFF) | alpha << 24;
+            }
+        }
+    }
+    FinishBitmapEntry(entry);
+    SetLastError(0);
+    return TRUE;
+}
+
+BOOL BuildAlphaChannelEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
+{
+    BITMAP info = {};
+    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (info.bmBitsPixel != 32) {
+        SetLastError(static_cast<DWORD>(-IDS_ERR_BADALPHA));
+        return FALSE;
+    }
+    if (!PrepareBitmapEntry(entry, image, 32)) return FALSE;
+    auto* out = reinterpret_cast<uint32_t*>(entry.xorBits);
+    for (int row = 0; row < info.bmHeight; ++row) {
+        uint32_t* pixel = out + static_cast<size_t>(row) * info.bmWidth;
+        for (int x = 0; x < info.bmWidth; ++x) {
+            if (pixel[x] & kAlphaMask) continue;
+            pixel[x] = 0;
+            SetMaskBit(entry, x, row);
+        }
+    }
+    FinishBitmapEntry(entry);
+    SetLastError(0);
+    return TRUE;
+}

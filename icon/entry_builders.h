@@ -1,0 +1,32 @@
+// icon/entry_builders.h - turning an image into an icon entry. Every builder
+// reads the image without changing it, returns FALSE with the last error set
+// on failure, and then leaves the entry without pixel blocks.
+#pragma once
+
+#include <windows.h>
+
+#include "icon/icon_entry.h"
+#include "model/data_stream.h"
+
+// Header, colour table, sizes and the colour image of a bitmap entry of
+// `bitCount` bits read from `image`, with an all-opaque AND mask. The header
+// height stays single until the builder has finished.
+BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount);
+
+// The image as it is, opaque; 32-bit images lose their fourth byte.
+BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
+
+// Pixels of the key colour, or of the colour of corner 0-3 when `corner` is
+// one, become transparent and black (the palette's nearest to black).
+BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLORREF key);
+
+// 32-bit entries whose alpha is the mean of the mask's red, green and blue,
+// or the image's own fourth byte; black mask pixels and alpha 0 are transparent.
+BOOL BuildAlphaMaskEntry(tagMASKEDDIBINFO& entry, HBITMAP image, HBITMAP mask);
+BOOL BuildAlphaChannelEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
+
+// PNG entries: the image encoded as 8-bit RGBA (with its own alpha, or opaque
+// below 32 bits), or the item's PNG file when it already is such a PNG.
+BOOL BuildAlphaPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
+BOOL BuildOpaquePngEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
+BOOL BuildStoredPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image, const DataStream& file);

@@ -1,0 +1,46 @@
+// icon/entry_canvas.h - what the bitmap builders share: the image's colours
+// read out once, and the AND mask set bit by bit in the entry.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "icon/icon_entry.h"
+
+// An image's pixels as 32-bit blue, green, red and fourth byte, bottom-up like
+// the entry's rows. Blue, green and red are what GetPixel reports (palette
+// colours resolved); the fourth byte is a 32-bit image's own, else 0.
+struct COLORPIXELS {
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+
+    COLORPIXELS() = default;
+    ~COLORPIXELS();
+    COLORPIXELS(const COLORPIXELS&) = delete;
+    COLORPIXELS& operator=(const COLORPIXELS&) = delete;
+
+    uint32_t* Row(int bottomUpRow) const { return pixels + static_cast<size_t>(bottomUpRow) * width; }
+};
+
+// False, with the last error set, when the bitmap can't be read whole.
+bool ReadColorPixels(HBITMAP image, COLORPIXELS& colors);
+
+// The colour of a pixel as a COLORREF (red in the lowest byte).
+inline COLORREF PixelColor(uint32_t pixel)
+{
+    return RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
+}
+
+// Makes pixel x of bottom-up row `row` transparent in the entry's AND mask.
+inline void SetMaskBit(tagMASKEDDIBINFO& entry, int x, int row)
+{
+    const uint32_t stride = (static_cast<uint32_t>(entry.header.biWidth) + 31) / 32 * 4;
+    entry.andBits[static_cast<size_t>(row) * stride + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+}
+
+// The last step of every bitmap builder: the header covers colour and mask.
+inline void FinishBitmapEntry(tagMASKEDDIBINFO& entry) { entry.header.biHeight *= 2; }
+
+// Fails a builder: frees the entry's blocks and keeps `error` as the last error.
+BOOL FailEntry(tagMASKEDDIBINFO& entry, DWORD error);

@@ -1,0 +1,67 @@
+// icon/icon_builder.cpp
+#include "icon/icon_builder.h"
+
+#include "icon/entry_builders.h"
+#include "model/colors.h"
+
+namespace {
+
+using BUILDER = BOOL (*)(tagMASKEDDIBINFO& entry, const LISTITEM& item);
+
+BOOL CornerKey(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildColorKeyEntry(e, i.image, i.corner, CLR_INVALID); }
+BOOL ChosenKey(tagMASKEDDIBINFO& e, const LISTITEM& i)
+{
+    return BuildColorKeyEntry(e, i.image, -1, GetIndexColor(i.colorIndex));
+}
+BOOL AlphaMask(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildAlphaMaskEntry(e, i.image, i.mask); }
+BOOL AlphaChannel(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildAlphaChannelEntry(e, i.image); }
+BOOL AlphaPng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildAlphaPngEntry(e, i.image); }
+BOOL Opaque(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildOpaqueEntry(e, i.image); }
+BOOL OpaquePng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildOpaquePngEntry(e, i.image); }
+BOOL StoredPng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildStoredPngEntry(e, i.image, i.pngData); }
+
+// The builder of a mode; the PNG bits count only where `flagsMatter`.
+struct BUILDERROW {
+    int32_t mode;
+    uint32_t flags;  // the item's ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA bits this row is for
+    BUILDER build;
+};
+constexpr uint32_t kAnyFlags = ~0u;
+const BUILDERROW builders[] = {
+    {MODE_EDGE, kAnyFlags, CornerKey},
+    {MODE_COLOR, kAnyFlags, ChosenKey},
+    {MODE_ALPHAMASK, kAnyFlags, AlphaMask},
+    {MODE_ALPHA, 0, AlphaChannel},
+    {MODE_ALPHA, ITEM_HAS_PNG_DATA, AlphaChannel},
+    {MODE_ALPHA, ITEM_EMBED_PNG, AlphaPng},
+    {MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA, StoredPng},
+    {MODE_OPAQUE, 0, Opaque},
+    {MODE_OPAQUE, ITEM_HAS_PNG_DATA, Opaque},
+    {MODE_OPAQUE, ITEM_EMBED_PNG, OpaquePng},
+    {MODE_OPAQUE, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA, StoredPng},
+};
+
+}  // namespace
+
+BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item)
+{
+    const uint32_t pngBits = item.flags & (ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
+    entry.flags = item.flags;
+    for (const BUILDERROW& row : builders)
+        if (row.mode == item.mode && (row.flags == kAnyFlags || row.flags == pngBits)) return row.build(entry, item);
+    SetLastError(ERROR_INVALID_DATA);
+    return FALSE;
+}
+
+BOOL BuildIconEntries(const std::vector<LISTITEM>& items, std::vector<tagMASKEDDIBINFO>& entries)
+{
+    entries = std::vector<tagMASKEDDIBINFO>(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (BuildIconEntry(entries[i], items[i])) continue;
+        const DWORD error = GetLastError();
+        for (tagMASKEDDIBINFO& built : entries) ReleaseEntryBits(built);
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}

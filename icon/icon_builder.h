@@ -1,0 +1,18 @@
+// icon/icon_builder.h - from the list's items to icon entries.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "icon/icon_entry.h"
+#include "model/list_item.h"
+
+// The entry of one item, by the builder its mode and flags choose. The item
+// is not changed. FALSE with the last error set on failure.
+BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item);
+
+// One entry per item, in list order, into a vector sized here. Stops at the
+// first item that fails; the entries built so far are released and its
+// error is kept.
+BOOL BuildIconEntries(const std::vector<LISTITEM>& items, std::vector<tagMASKEDDIBINFO>& entries);

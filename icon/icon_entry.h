@@ -1,0 +1,37 @@
+// icon/icon_entry.h - one entry of an icon file while it is built: a colour
+// image with its AND mask, or PNG data.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "model/data_stream.h"
+
+// The entry owns its pixel blocks (process heap): a builder that fails leaves
+// none, and the entry frees what it holds when it goes.
+struct tagMASKEDDIBINFO {
+    BITMAP bitmap = {};       // the bitmap the entry was made from; its size goes into the directory
+    uint32_t colorCount = 0;  // colour table entries written: 2, 16, 256 or 0
+    uint32_t headerSize = 0;  // 40 + 4 x colorCount
+    BITMAPINFOHEADER header = {};
+    RGBQUAD colorTable[256] = {};  // follows the header: together one BITMAPINFO
+    uint32_t xorSize = 0;
+    unsigned char* xorBits = nullptr;
+    uint32_t andSize = 0;
+    unsigned char* andBits = nullptr;
+    uint32_t flags = 0;  // the item's flags
+    DataStream pngData;
+    uint32_t bytesInRes = 0;
+
+    tagMASKEDDIBINFO() = default;
+    ~tagMASKEDDIBINFO();
+    tagMASKEDDIBINFO(const tagMASKEDDIBINFO&) = delete;
+    tagMASKEDDIBINFO& operator=(const tagMASKEDDIBINFO&) = delete;
+};
+
+// Frees the entry's colour and mask blocks, if held.
+void ReleaseEntryBits(tagMASKEDDIBINFO& entry);
+
+// Written as PNG data: the item asked for PNG and the entry holds some.
+bool IsPngEntry(const tagMASKEDDIBINFO& entry);

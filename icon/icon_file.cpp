@@ -1,0 +1,154 @@
+// icon/icon_file.cpp
+#include "icon/icon_file.h"
+
+#include <cstdint>
+#include <string>
+
+#include "icon/byte_writer.h"
+#include "imaging/gdi_holders.h"
+
+namespace {
+
+constexpr uint32_t kHeaderSize = 6;
+constexpr uint32_t kRecordSize = 16;
+constexpr uint32_t kIconType = 1;
+constexpr uint32_t kPngBitCount = 32;  // PNG entries are 32-bit RGBA
+
+bool WriteAll(HANDLE file, const void* bytes, uint32_t size)
+{
+    DWORD written = 0;
+    if (!WriteFile(file, bytes, size, &written, nullptr)) return false;
+    if (written != size) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return false;
+    }
+    return true;
+}
+
+bool WriteEntries(HANDLE file, const std::vector<unsigned char>& directory,
+                  const std::vector<tagMASKEDDIBINFO>& entries)
+{
+    if (!WriteAll(file, directory.data(), static_cast<uint32_t>(directory.size()))) return false;
+    for (const tagMASKEDDIBINFO& entry : entries) {
+        if (IsPngEntry(entry)) {
+            if (!WriteAll(file, entry.pngData.data, entry.pngData.size)) return false;
+        } else if (!WriteAll(file, &entry.header, entry.headerSize) ||
+                   !WriteAll(file, entry.xorBits, entry.xorSize) || !WriteAll(file, entry.andBits, entry.andSize)) {
+            return false;
+        }
+    }
+    return FlushFileBuffers(file) != FALSE;
+}
+
+// The full path, whatever its length.
+std::string FullPath(LPCSTR path)
+{
+    const DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
+    if (!needed) return std::string();
+    std::string full(needed, '\0');
+    const DWORD length = GetFullPathNameA(path, needed, &full[0], nullptr);
+    if (!length || length >= needed) return std::string();
+    full.resize(length);
+    return full;
+}
+
+// The folder part of a full path, up to and with its last backslash; found
+// character by character, since a double-byte character may end in 0x5C.
+std::string FolderOf(const std::string& full)
+{
+    size_t end = 0;
+    for (const char* p = full.c_str(); *p; p = CharNextA(p))
+        if (*p == '\\') end = static_cast<size_t>(p - full.c_str()) + 1;
+    return full.substr(0, end);
+}
+
+// A new, empty file beside the target, opened for writing.
+HANDLE CreateSiblingFile(const std::string& folder, std::string& name)
+{
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "~pictavor-" + std::to_string(GetCurrentProcessId()) + "-" +
+               std::to_string(GetTickCount() + attempt) + ".tmp";
+        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// Whether an existing target may be replaced: the system would replace even a
+// read-only file, and a file someone holds open must be refused before any work.
+bool TargetReplaceable(const std::string& target, bool* exists)
+{
+    const DWORD attributes = GetFileAttributesA(target.c_str());
+    *exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (!*exists) return GetLastError() == ERROR_FILE_NOT_FOUND;
+    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    ScopedFile probe(CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return probe.handle != INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector<unsigned char>& directory)
+{
+    const uint64_t count = entries.size();
+    uint64_t offset = kHeaderSize + kRecordSize * count;
+    uint64_t end = offset;
+    for (const tagMASKEDDIBINFO& entry : entries) end += entry.bytesInRes;
+    // Counts are 16 bits and offsets 32 bits in the file: what does not fit is
+    // refused, never wrapped into a file that reads as something else.
+    if (count > UINT16_MAX || end > UINT32_MAX) {
+        SetLastError(ERROR_FILE_TOO_LARGE);
+        return FALSE;
+    }
+
+    BYTEWRITER out;
+    out.U16(0).U16(kIconType).U16(static_cast<uint32_t>(count));
+    for (const tagMASKEDDIBINFO& entry : entries) {
+        const bool png = IsPngEntry(entry);
+        out.U8(entry.bitmap.bmWidth & 0xFF).U8(entry.bitmap.bmHeight & 0xFF).U8(entry.colorCount & 0xFF).U8(0);
+        out.U16(1).U16(png ? kPngBitCount : entry.header.biBitCount);
+        out.U32(entry.bytesInRes).U32(static_cast<uint32_t>(offset));
+        offset += entry.bytesInRes;
+    }
+    directory.swap(out.bytes);
+    return TRUE;
+}
+
+BOOL WriteIconFile(LPCSTR path, const std::vector<tagMASKEDDIBINFO>& entries)
+{
+    std::vector<unsigned char> directory;
+    if (!MakeIconDirectory(entries, directory)) return FALSE;
+
+    const std::string target = FullPath(path);
+    if (target.empty()) return FALSE;
+    bool exists = false;
+    if (!TargetReplaceable(target, &exists)) return FALSE;
+
+    std::string sibling;
+    HANDLE file = CreateSiblingFile(FolderOf(target), sibling);
+    if (file == INVALID_HANDLE_VALUE) return FALSE;
+    bool written = WriteEntries(file, directory, entries);
+    DWORD error = GetLastError();
+    if (!CloseHandle(file) && written) {
+        written = false;
+        error = GetLastError();
+    }
+    if (written) {
+        // Never a move over an existing file: that would also replace a read-only one.
+        written = exists ? ReplaceFileA(target.c_str(), sibling.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                                        nullptr, nullptr) != FALSE
+                         : MoveFileExA(sibling.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+        error = GetLastError();
+    }
+    if (!written) {
+        DeleteFileA(sibling.c_str());
+        SetLastError(error ? error : ERROR_WRITE_FAULT);
+        return FALSE;
+    }
+    SetLastError(0);
+    return TRUE;
+}

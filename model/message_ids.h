@@ -1,0 +1,6 @@
+/* model/message_ids.h - the strings whose negated ids are last-error values of
+   the program's own (a plain header: the resource compiler reads it too). */
+#pragma once
+
+#define IDS_ERR_BADIMAGE 10010 /* "图像文件无效。": no reader accepts the file */
+#define IDS_ERR_BADALPHA 10015 /* "Alpha 通道无效。": no alpha channel to store */

@@ -1,0 +1,609 @@
+// tests/icon_tests.cpp - icon entries and files: every builder equal to the
+// per-pixel reference, the byte layout, the safe replace of the target, and
+// the system's own icon loader reading back what was written. The icons
+// written here are also left in icon-readers/ for the readers outside Wine.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <cderr.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "app/add_files.h"
+#include "app/create_icon.h"
+#include "app/resources/resource.h"
+#include "icon/entry_builders.h"
+#include "icon/icon_builder.h"
+#include "icon/icon_file.h"
+#include "imaging/png_writer.h"
+#include "model/colors.h"
+#include "model/image_list.h"
+#include "support/bitmaps.h"
+#include "support/dialog_fixture.h"
+#include "support/reference_entries.h"
+#include "support/test_support.h"
+
+namespace {
+
+// A small set of colours in a repeating pattern, so that keys match many pixels.
+uint32_t Pattern(int x, int y) { return static_cast<uint32_t>((x * 7 + y * 13 + (x * y) % 5) % 11); }
+
+const uint32_t colours24[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080,
+                              0xFEFFFF, 0x102030, 0xC0C0C0, 0x800080, 0x00FFFF};
+const BYTE alphas[] = {255, 0, 128, 255, 64, 255, 0, 255, 200, 255, 1};
+
+std::vector<RGBQUAD> Palette(int bits, bool withBlack)
+{
+    std::vector<RGBQUAD> colors;
+    for (int i = 0; i < (1 << bits); ++i) {
+        const BYTE v = static_cast<BYTE>(i * 255 / ((1 << bits) - 1));
+        colors.push_back({static_cast<BYTE>(withBlack ? v : 40 + v / 2), static_cast<BYTE>(255 - v),
+                          static_cast<BYTE>((i * 37) & 0xFF), 0});
+    }
+    if (bits >= 4) colors[(1 << bits) - 3] = colors[3];  // one colour at two indexes
+    return colors;
+}
+
+// A bottom-up DIB section of `bits` bits in the pattern; `alpha` gives a
+// 32-bit image a varied fourth byte, else it is 0 throughout.
+HBITMAP PatternImage(int width, int height, int bits, bool withBlack = true, bool alpha = true)
+{
+    HBITMAP image = MakeSection(width, height, bits, bits <= 8 ? Palette(bits, withBlack) : std::vector<RGBQUAD>{});
+    unsigned char* base = SectionBits(image);
+    const int stride = SectionStride(image);
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = base + static_cast<size_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = Pattern(x, y), c = colours24[p];
+            if (bits <= 8) {
+                const int bit = x * bits, shift = 8 - bits - bit % 8;
+                row[bit / 8] |= static_cast<unsigned char>((p % (1u << bits)) << shift);
+            } else if (bits == 16) {
+                const uint16_t v = static_cast<uint16_t>((c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31));
+                std::memcpy(row + 2 * x, &v, 2);
+            } else {
+                unsigned char* out = row + x * (bits / 8);
+                out[0] = c & 0xFF, out[1] = c >> 8 & 0xFF, out[2] = c >> 16 & 0xFF;
+                if (bits == 32) out[3] = alpha ? alphas[p] : 0;
+            }
+        }
+    }
+    GdiFlush();
+    return image;
+}
+
+std::vector<unsigned char> Block(const unsigned char* p, uint32_t n) { return std::vector<unsigned char>(p, p + n); }
+
+void ExpectSameEntry(const tagMASKEDDIBINFO& entry, const REFERENCEENTRY& reference)
+{
+    ASSERT_TRUE(reference.ok);
+    EXPECT_EQ(std::memcmp(&entry.header, &reference.header, sizeof entry.header), 0);
+    ASSERT_EQ(entry.colorCount, reference.colors.size());
+    EXPECT_EQ(std::memcmp(entry.colorTable, reference.colors.data(), reference.colors.size() * 4), 0);
+    EXPECT_EQ(entry.headerSize, 40 + 4 * entry.colorCount);
+    EXPECT_EQ(entry.bytesInRes, entry.headerSize + entry.xorSize + entry.andSize);
+    EXPECT_EQ(Block(entry.xorBits, entry.xorSize), reference.xorBits);
+    EXPECT_EQ(Block(entry.andBits, entry.andSize), reference.andBits);
+}
+
+struct IMAGECASE {
+    const char* name;
+    int bits;
+    bool withBlack, alpha;
+};
+const IMAGECASE imageCases[] = {
+    {"1-bit without black", 1, false, false}, {"4-bit", 4, true, false},      {"4-bit without black", 4, false, false},
+    {"8-bit", 8, true, false},                {"8-bit without black", 8, false, false}, {"16-bit", 16, true, false},
+    {"24-bit", 24, true, false},              {"32-bit", 32, true, true},    {"32-bit without alpha", 32, true, false},
+};
+const SIZE sizes[] = {{1, 1}, {16, 16}, {33, 5}};
+
+TEST(IconEntries, ColorKeyAndOpaqueEntriesEqualThePerPixelRoute)
+{
+    for (const IMAGECASE& c : imageCases) {
+        for (const SIZE& size : sizes) {
+            HBITMAP image = PatternImage(size.cx, size.cy, c.bits, c.withBlack, c.alpha);
+            const COLORREF present = GetIndexColor(0) == 0 ? RGB(0xFF, 0xFF, 0xFF) : 0;
+            const struct {
+                int corner;
+                COLORREF key;
+            } keys[] = {{0, CLR_INVALID}, {1, CLR_INVALID}, {2, CLR_INVALID}, {3, CLR_INVALID},
+                        {-1, present},    {-1, RGB(1, 2, 3)}, {-1, RGB(0, 0, 0)}};
+            for (const auto& k : keys) {
+                SCOPED_TRACE(testing::Message() << c.name << " " << size.cx << "x" << size.cy << " corner " << k.corner
+                                                << " key " << std::hex << k.key);
+                tagMASKEDDIBINFO entry;
+                ASSERT_TRUE(BuildColorKeyEntry(entry, image, k.corner, k.key));
+                ExpectSameEntry(entry, ReferenceColorKeyEntry(image, k.corner, k.key));
+            }
+            SCOPED_TRACE(testing::Message() << c.name << " opaque");
+            tagMASKEDDIBINFO opaque;
+            ASSERT_TRUE(BuildOpaqueEntry(opaque, image));
+            ExpectSameEntry(opaque, ReferenceOpaqueEntry(image));
+            EXPECT_EQ(opaque.header.biBitCount, c.bits == 32 ? 24 : c.bits);
+            DeleteObject(image);
+        }
+    }
+}
+
+TEST(IconEntries, AlphaMaskEntriesEqualThePerPixelRoute)
+{
+    for (int imageBits : {8, 24, 32}) {
+        for (int maskBits : {1, 4, 8, 24, 32}) {
+            SCOPED_TRACE(testing::Message() << imageBits << "-bit image, " << maskBits << "-bit mask");
+            HBITMAP image = PatternImage(33, 7, imageBits);
+            HBITMAP mask = PatternImage(33, 7, maskBits, true, true);
+            tagMASKEDDIBINFO entry;
+            ASSERT_TRUE(BuildAlphaMaskEntry(entry, image, mask));
+            ExpectSameEntry(entry, ReferenceAlphaMaskEntry(image, mask));
+            DeleteObject(image);
+            DeleteObject(mask);
+        }
+    }
+}
+
+TEST(IconEntries, KnownPixelsOfEachBuilder)
+{
+    // 24-bit image 2 x 1: red, and 254, 255, 255 next to white's key.
+    HBITMAP image = MakeSection(3, 1, 24);
+    unsigned char* p = SectionBits(image);
+    const unsigned char pixels[] = {0, 0, 255, 255, 255, 254, 255, 255, 255};
+    std::memcpy(p, pixels, sizeof pixels);
+    tagMASKEDDIBINFO white;
+    ASSERT_TRUE(BuildColorKeyEntry(white, image, -1, RGB(255, 255, 255)));
+    EXPECT_EQ(white.andBits[0], 0x20);  // only the third pixel
+    EXPECT_EQ(Block(white.xorBits, 9), std::vector<unsigned char>({0, 0, 255, 255, 255, 254, 0, 0, 0}));
+    EXPECT_EQ(white.header.biHeight, 2);
+
+    // Alpha mask: (30, 60, 90) gives alpha 60, (2, 2, 2) gives 2 and stays opaque, black is transparent.
+    HBITMAP mask = MakeSection(3, 1, 24);
+    const unsigned char maskPixels[] = {90, 60, 30, 2, 2, 2, 0, 0, 0};
+    std::memcpy(SectionBits(mask), maskPixels, sizeof maskPixels);
+    tagMASKEDDIBINFO masked;
+    ASSERT_TRUE(BuildAlphaMaskEntry(masked, image, mask));
+    EXPECT_EQ(Block(masked.xorBits, 12), std::vector<unsigned char>({0, 0, 255, 60, 255, 255, 254, 2, 0, 0, 0, 0}));
+    EXPECT_EQ(masked.andBits[0], 0x20);
+
+    // Alpha channel: 128 stays, 0 becomes 0, 0, 0, 0 with its AND bit.
+    HBITMAP alpha = MakeSection(2, 1, 32);
+    const unsigned char alphaPixels[] = {30, 20, 10, 128, 30, 20, 10, 0};
+    std::memcpy(SectionBits(alpha), alphaPixels, sizeof alphaPixels);
+    tagMASKEDDIBINFO channel;
+    ASSERT_TRUE(BuildAlphaChannelEntry(channel, alpha));
+    EXPECT_EQ(Block(channel.xorBits, 8), std::vector<unsigned char>({30, 20, 10, 128, 0, 0, 0, 0}));
+    EXPECT_EQ(channel.andBits[0], 0x40);
+
+    // Images without 32 bits have no alpha channel to store; the entry stays empty.
+    for (auto build : {BuildAlphaChannelEntry, BuildAlphaPngEntry}) {
+        tagMASKEDDIBINFO refused;
+        EXPECT_FALSE(build(refused, image));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADALPHA));
+        EXPECT_EQ(refused.xorBits, nullptr);
+        EXPECT_EQ(refused.pngData.size, 0u);
+    }
+    for (HBITMAP b : {image, mask, alpha}) DeleteObject(b);
+}
+
+// ---- icon files ----
+
+struct ITEMS {
+    std::vector<LISTITEM> list;
+    ~ITEMS()
+    {
+        for (LISTITEM& item : list) DeleteItemBitmaps(item);
+    }
+    LISTITEM& Add(HBITMAP image, int mode, uint32_t flags = 0)
+    {
+        LISTITEM item;
+        item.image = image;
+        item.mode = mode;
+        item.flags = flags;
+        list.push_back(item);
+        return list.back();
+    }
+};
+
+uint32_t U16(const std::vector<unsigned char>& b, size_t at) { return b[at] | b[at + 1] << 8; }
+uint32_t U32(const std::vector<unsigned char>& b, size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
+
+struct DIRENTRY {
+    uint32_t width, height, colors, reserved, planes, bitCount, bytes, offset;
+};
+
+std::vector<DIRENTRY> Directory(const std::vector<unsigned char>& file)
+{
+    std::vector<DIRENTRY> entries;
+    if (file.size() < 6 || U16(file, 0) != 0 || U16(file, 2) != 1) return entries;
+    for (uint32_t i = 0; i < U16(file, 4); ++i) {
+        const size_t at = 6 + 16 * i;
+        entries.push_back({file[at], file[at + 1], file[at + 2], file[at + 3], U16(file, at + 4), U16(file, at + 6),
+                           U32(file, at + 8), U32(file, at + 12)});
+    }
+    return entries;
+}
+
+// Builds and writes the items' icon file; its bytes, empty on failure.
+std::vector<unsigned char> WriteIcon(const std::vector<LISTITEM>& items, const std::string& path)
+{
+    std::vector<tagMASKEDDIBINFO> entries;
+    if (!BuildIconEntries(items, entries) || !WriteIconFile(path.c_str(), entries)) return {};
+    return ReadWholeFile(path);
+}
+
+// An entry's picture as intended: RGBA, top row first, alpha from the alpha
+// channel where the entry has one, else from the AND mask.
+struct PICTURE {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgba;  // 0xAARRGGBB
+    bool alphaChannel = true;     // else alpha 0 marks an AND bit, drawn as screen XOR colour
+};
+
+PICTURE DecodePngEntry(const unsigned char* data, uint32_t size)
+{
+    PICTURE picture;
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data, size)) return picture;
+    image.format = PNG_FORMAT_BGRA;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgba.resize(static_cast<size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) picture.rgba.clear();
+    return picture;
+}
+
+PICTURE DecodeEntry(const std::vector<unsigned char>& file, const DIRENTRY& d)
+{
+    const unsigned char* data = file.data() + d.offset;
+    if (d.bytes >= 8 && std::memcmp(data, "\x89PNG", 4) == 0) return DecodePngEntry(data, d.bytes);
+    PICTURE picture;
+    const int w = static_cast<int>(U32(file, d.offset + 4)), h = static_cast<int>(U32(file, d.offset + 8)) / 2;
+    const int bits = static_cast<int>(U16(file, d.offset + 14));
+    const int colors = bits <= 8 ? 1 << bits : 0;
+    const unsigned char* table = data + 40;
+    const unsigned char* xorBits = table + 4 * colors;
+    const int stride = (w * bits + 31) / 32 * 4, andStride = (w + 31) / 32 * 4;
+    const unsigned char* andBits = xorBits + static_cast<size_t>(stride) * h;
+    bool hasAlpha = false;
+    if (bits == 32)
+        for (int i = 0; i < w * h && !hasAlpha; ++i) hasAlpha = xorBits[4 * i + 3] != 0;
+    picture.width = w;
+    picture.height = h;
+    picture.alphaChannel = hasAlpha;
+    for (int y = 0; y < h; ++y) {
+        const unsigned char* row = xorBits + static_cast<size_t>(h - 1 - y) * stride;
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = 0, a = 255;
+            if (bits <= 8) {
+                const int bit = x * bits;
+                const unsigned index = row[bit / 8] >> (8 - bits - bit % 8) & ((1 << bits) - 1);
+                c = table[4 * index] | table[4 * index + 1] << 8 | table[4 * index + 2] << 16;
+            } else if (bits == 16) {
+                const uint32_t v = row[2 * x] | row[2 * x + 1] << 8;
+                auto expand = [](uint32_t f) { return f << 3 | f >> 2; };
+                c = expand(v & 31) | expand(v >> 5 & 31) << 8 | expand(v >> 10 & 31) << 16;
+            } else {
+                const unsigned char* p = row + x * (bits / 8);
+                c = p[0] | p[1] << 8 | p[2] << 16;
+                if (hasAlpha) a = p[3];
+            }
+            const bool transparent = andBits[static_cast<size_t>(h - 1 - y) * andStride + x / 8] & (0x80 >> (x % 8));
+            if (!hasAlpha && transparent) a = 0;
+            picture.rgba.push_back(a << 24 | c);
+        }
+    }
+    return picture;
+}
+
+// Draws every entry with the system's own icon loader on black and on white
+// and compares with the intended picture: alpha, AND mask and colour all show.
+void ExpectSystemLoaderAgrees(const std::vector<unsigned char>& file)
+{
+    for (const DIRENTRY& d : Directory(file)) {
+        const PICTURE want = DecodeEntry(file, d);
+        ASSERT_FALSE(want.rgba.empty());
+        HICON icon = CreateIconFromResourceEx(const_cast<unsigned char*>(file.data() + d.offset), d.bytes, TRUE,
+                                              0x00030000, want.width, want.height, 0);
+        ASSERT_NE(icon, nullptr) << d.width << "x" << d.height << " " << d.bitCount;
+        for (uint32_t background : {0x000000u, 0xFFFFFFu}) {
+            HBITMAP canvas = MakeSection(want.width, want.height, 32);
+            auto* pixels = reinterpret_cast<uint32_t*>(SectionBits(canvas));
+            for (int i = 0; i < want.width * want.height; ++i) pixels[i] = background;
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, canvas);
+            DrawIconEx(dc, 0, 0, icon, want.width, want.height, 0, nullptr, DI_NORMAL);
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            GdiFlush();
+            int mismatches = 0;
+            for (int y = 0; y < want.height; ++y)
+                for (int x = 0; x < want.width; ++x) {
+                    const uint32_t w = want.rgba[static_cast<size_t>(y) * want.width + x], a = w >> 24;
+                    const uint32_t got = pixels[static_cast<size_t>(want.height - 1 - y) * want.width + x];
+                    for (int shift : {0, 8, 16}) {
+                        const int c = w >> shift & 0xFF, bg = background >> shift & 0xFF;
+                        const int expected =
+                            want.alphaChannel ? (c * static_cast<int>(a) + bg * (255 - static_cast<int>(a)) + 127) / 255
+                                              : (a ? 0 : bg) ^ c;
+                        if (std::abs(static_cast<int>(got >> shift & 0xFF) - expected) > 2 && mismatches++ < 3)
+                            ADD_FAILURE() << "entry " << want.width << "x" << want.height << "x" << d.bitCount
+                                          << " pixel " << x << "," << y << " on " << std::hex << background
+                                          << ": got " << got << " want " << w;
+                    }
+                }
+            EXPECT_EQ(mismatches, 0);
+            DeleteObject(canvas);
+        }
+        DestroyIcon(icon);
+    }
+}
+
+// Leaves the icon and its intended pictures for the readers outside Wine:
+// NAME.ico and NAME.expect (per entry: width, height, then RGBA top row first).
+void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* name)
+{
+    const std::string folder = BinaryPath("icon-readers");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    WriteWholeFile(folder + "/" + name + ".ico", file.data(), file.size());
+    std::vector<unsigned char> expect;
+    for (const DIRENTRY& d : Directory(file)) {
+        const PICTURE p = DecodeEntry(file, d);
+        for (uint32_t v : {static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), d.bitCount})
+            for (int i = 0; i < 4; ++i) expect.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        for (uint32_t px : p.rgba)
+            for (int shift : {16, 8, 0, 24}) expect.push_back(static_cast<unsigned char>(px >> shift));
+    }
+    WriteWholeFile(folder + "/" + name + ".expect", expect.data(), expect.size());
+}
+
+TEST(IconFile, OneOpaqueImageHasTheTextbookLayout)
+{
+    ITEMS items;
+    items.Add(PatternImage(32, 32, 24), MODE_OPAQUE);
+    const std::string path = TempFilePath("one.ico");
+    const std::vector<unsigned char> file = WriteIcon(items.list, path);
+    DeleteFileA(path.c_str());
+    ASSERT_EQ(file.size(), 3262u);
+    const std::vector<DIRENTRY> d = Directory(file);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0].width, 32u);
+    EXPECT_EQ(d[0].height, 32u);
+    EXPECT_EQ(d[0].colors, 0u);
+    EXPECT_EQ(d[0].reserved, 0u);
+    EXPECT_EQ(d[0].planes, 1u);
+    EXPECT_EQ(d[0].bitCount, 24u);
+    EXPECT_EQ(d[0].bytes, 3240u);
+    EXPECT_EQ(d[0].offset, 22u);
+    EXPECT_EQ(U32(file, 22), 40u);
+    EXPECT_EQ(U32(file, 22 + 8), 64u);  // the header height covers colour and mask
+    EXPECT_EQ(std::vector<unsigned char>(file.end() - 128, file.end()), std::vector<unsigned char>(128, 0));
+    ExpectSystemLoaderAgrees(file);
+    KeepForOtherReaders(file, "one-opaque");
+}
+
+TEST(IconFile, EveryKindOfEntryInOneFile)
+{
+    const std::string png = TempFilePath("rgba256.png");
+    {
+        HBITMAP source = PatternImage(256, 256, 32);
+        DataStream bytes;
+        ASSERT_TRUE(EncodePng(bytes, source));
+        WriteWholeFile(png, bytes.data, bytes.size);
+        DeleteObject(source);
+    }
+    ITEMS items;
+    LISTITEM& stored = items.Add(PatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
+    const std::vector<unsigned char> pngFile = ReadWholeFile(png);
+    stored.pngData.Append(pngFile.data(), static_cast<uint32_t>(pngFile.size()));
+    DeleteFileA(png.c_str());
+    items.Add(PatternImage(1, 1, 1, false), MODE_OPAQUE);
+    items.Add(PatternImage(31, 3, 4), MODE_EDGE).corner = 3;
+    items.Add(PatternImage(32, 2, 8, false), MODE_COLOR).colorIndex = 5;
+    items.Add(PatternImage(33, 4, 16), MODE_EDGE).corner = 1;
+    items.Add(PatternImage(48, 48, 32), MODE_ALPHA);
+    items.Add(PatternImage(48, 48, 32), MODE_ALPHA, ITEM_EMBED_PNG);
+    items.Add(PatternImage(20, 20, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
+    items.Add(PatternImage(16, 16, 32, true, false), MODE_EDGE);  // 32 bits without alpha
+    LISTITEM& masked = items.Add(PatternImage(12, 10, 24), MODE_ALPHAMASK);
+    masked.mask = PatternImage(12, 10, 8);
+    const std::string path = TempFilePath("all.ico");
+    const std::vector<unsigned char> file = WriteIcon(items.list, path);
+    ASSERT_FALSE(file.empty());
+
+    const std::vector<DIRENTRY> d = Directory(file);
+    ASSERT_EQ(d.size(), items.list.size());
+    EXPECT_EQ(d[0].offset, 6u + 16 * d.size());
+    uint64_t end = d[0].offset;
+    for (size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].offset, end) << i;
+        end += d[i].bytes;
+    }
+    EXPECT_EQ(end, file.size());
+    // The stored PNG is the file itself; 256 is written as 0.
+    EXPECT_EQ(std::vector<unsigned char>(file.begin() + d[0].offset, file.begin() + d[0].offset + d[0].bytes), pngFile);
+    EXPECT_EQ(d[0].width, 0u);
+    EXPECT_EQ(d[0].height, 0u);
+    const uint32_t colors[] = {0, 2, 16, 0, 0, 0, 0, 0, 0, 0};
+    const uint32_t bitCounts[] = {32, 1, 4, 8, 16, 32, 32, 32, 32, 32};
+    for (size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].colors, colors[i]) << i;
+        EXPECT_EQ(d[i].bitCount, bitCounts[i]) << i;
+        EXPECT_EQ(d[i].planes, 1u) << i;
+    }
+    // Colour tables of 2, 16 and 256 entries; AND rows padded to 4 bytes.
+    EXPECT_EQ(d[1].bytes, 40u + 8 + 4 + 4);
+    EXPECT_EQ(d[2].bytes, 40u + 64 + 16 * 3 + 4 * 3);
+    EXPECT_EQ(d[3].bytes, 40u + 1024 + 32 * 2 + 4 * 2);
+    EXPECT_EQ(d[4].bytes, 40u + 68 * 4 + 8 * 4);
+    // PNG entries are 8-bit RGBA, also for an opaque 24-bit image.
+    for (size_t i : {0, 6, 7}) EXPECT_EQ(file[d[i].offset + 25], 6) << i;
+
+    // A second Create of the same list writes the same bytes.
+    EXPECT_EQ(WriteIcon(items.list, path), file);
+    DeleteFileA(path.c_str());
+    ExpectSystemLoaderAgrees(file);
+    KeepForOtherReaders(file, "all-kinds");
+}
+
+TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
+{
+    const std::string path = TempFilePath("kept.ico");
+    const std::vector<unsigned char> before = {'o', 'l', 'd'};
+    ASSERT_TRUE(WriteWholeFile(path, before.data(), before.size()));
+
+    ITEMS items;
+    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(PatternImage(8, 8, 32), MODE_ALPHA);
+    items.Add(PatternImage(8, 8, 24), MODE_ALPHA);  // no alpha channel: the third of five fails
+    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
+    std::vector<tagMASKEDDIBINFO> entries;
+    EXPECT_FALSE(BuildIconEntries(items.list, entries));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADALPHA));
+    for (const tagMASKEDDIBINFO& e : entries) EXPECT_TRUE(e.xorBits == nullptr && e.andBits == nullptr);
+
+    // Targets that can't be replaced: held open without sharing, read-only, a folder.
+    items.list[2].mode = MODE_OPAQUE;
+    ASSERT_TRUE(BuildIconEntries(items.list, entries));
+    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_FALSE(WriteIconFile(path.c_str(), entries));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+    CloseHandle(held);
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_FALSE(WriteIconFile(path.c_str(), entries));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadWholeFile(path), before);
+
+    const std::string folder = TempFilePath("folder.ico");
+    CreateDirectoryA(folder.c_str(), nullptr);
+    EXPECT_FALSE(WriteIconFile(folder.c_str(), entries));
+    EXPECT_EQ(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    RemoveDirectoryA(folder.c_str());
+
+    // And a good write replaces it, leaving nothing else beside it.
+    EXPECT_TRUE(WriteIconFile(path.c_str(), entries));
+    EXPECT_EQ(Directory(ReadWholeFile(path)).size(), 5u);
+    DeleteFileA(path.c_str());
+    EXPECT_TRUE(ListFiles(TempFilePath("").substr(0, TempFilePath("").find_last_of('\\')), "~pictavor-*").empty());
+}
+
+TEST(IconFile, TooManyEntriesAreRefusedNotWrapped)
+{
+    std::vector<tagMASKEDDIBINFO> entries(65536);
+    std::vector<unsigned char> directory;
+    EXPECT_FALSE(MakeIconDirectory(entries, directory));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    std::vector<tagMASKEDDIBINFO> large(2);
+    large[0].bytesInRes = large[1].bytesInRes = 0x80000000u;
+    EXPECT_FALSE(MakeIconDirectory(large, directory));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+}
+
+class CreateCommand : public MainDialog {};
+
+TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
+{
+    AddItem("a", 24, MODE_OPAQUE, 8, 8);
+    AddItem("b", 32, MODE_ALPHA, 8, 8);
+    AddItem("c", 24, MODE_ALPHA, 8, 8);
+    Select(0);
+    const std::string path = TempFilePath("created.ico");
+    OPENFILENAMEA seen = {};
+    std::string initial, title;
+    answerSaveDialog = [&](LPOPENFILENAMEA ofn) {
+        seen = *ofn;
+        initial = ofn->lpstrFile;
+        title = ofn->lpstrTitle;
+        std::strcpy(ofn->lpstrFile, path.c_str());
+        return TRUE;
+    };
+    Command(IDC_CREATE);  // the third item has no alpha channel
+    ASSERT_EQ(messageBoxCalls.size(), 1u);
+    EXPECT_EQ(messageBoxCalls[0].text, Ansi("Alpha 通道无效。"));
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(seen.lStructSize, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
+    EXPECT_STREQ(seen.lpstrDefExt, "ico");
+    EXPECT_EQ(initial, "*.ico");
+    EXPECT_EQ(title, Ansi("创建图标"));
+
+    imageList[2].mode = MODE_OPAQUE;
+    messageBoxCalls.clear();
+    Command(IDC_CREATE);
+    EXPECT_TRUE(messageBoxCalls.empty());
+    EXPECT_EQ(Directory(ReadWholeFile(path)).size(), 3u);
+    DeleteFileA(path.c_str());
+
+    answerSaveDialog = nullptr;  // cancelled: nothing written, nothing said
+    Command(IDC_CREATE);
+    EXPECT_TRUE(messageBoxCalls.empty());
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    commonDialogError = FNERR_BUFFERTOOSMALL;
+    Command(IDC_CREATE);
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_INSUFFICIENT_BUFFER, 0,
+                   text, sizeof text, nullptr);
+    ASSERT_EQ(messageBoxCalls.size(), 1u);
+    EXPECT_EQ(messageBoxCalls[0].text, text);
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK FindEdit(HWND child, LPARAM found)
+{
+    char name[16] = "";
+    GetClassNameA(child, name, sizeof name);
+    if (lstrcmpiA(name, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+TEST_F(CreateCommand, TheRealProgramWritesWhatTheSaveDialogIsToldByTyping)
+{
+    const std::vector<std::string> files = {TestDataPath("bmpsuite/g/rgb24.bmp"),
+                                            TestDataPath("pngsuite/png/basn6a08.png"),
+                                            TestDataPath("bmpsuite/g/pal8.bmp")};
+    const std::string target = TempFilePath("typed.ico");
+    DeleteFileA(target.c_str());
+    std::string line = "\"" + BinaryPath("Pictavor.exe") + "\"";
+    for (const std::string& f : files) line += " \"" + f + "\"";
+    RUNNING running;
+    ASSERT_TRUE(Start(line, running));
+    HWND main = running.window;
+    PostMessageA(GetDlgItem(main, IDC_CREATE), BM_CLICK, 0, 0);
+
+    HWND save = WaitForWindow(running, main);
+    ASSERT_NE(save, nullptr);
+    char caption[64] = "";
+    GetWindowTextA(save, caption, sizeof caption);
+    EXPECT_EQ(std::string(caption), Ansi("创建图标"));
+    HWND edit = nullptr;
+    EnumChildWindows(save, FindEdit, reinterpret_cast<LPARAM>(&edit));
+    ASSERT_NE(edit, nullptr);
+    SendMessageA(edit, EM_SETSEL, 0, -1);
+    for (char c : target) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
+    PostMessageA(save, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 200 && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    Sleep(200);
+    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitForExit(running), 0u);
+
+    // The same files added here give the same file.
+    for (const std::string& f : files) AddImageFile(dialog, f.c_str());
+    const std::vector<unsigned char> written = ReadWholeFile(target);
+    DeleteFileA(target.c_str());
+    ASSERT_EQ(Directory(written).size(), 3u);
+    EXPECT_EQ(WriteIcon(imageList, target), written);
+    DeleteFileA(target.c_str());
+    ExpectSystemLoaderAgrees(written);
+    KeepForOtherReaders(written, "from-the-program");
+}
+
+}  // namespace
