@@ -12,25 +12,11 @@
 #include "app/show_last_error.h"
 #include "app/string_box.h"
 #include "imaging/bmp_reader.h"
-#include "imaging/file_bytes.h"
-#include "imaging/image_limits.h"
 #include "imaging/png_reader.h"
 
 namespace {
 
 constexpr DWORD kOpenBufferSize = 10000;
-// Headers, masks and a full colour table beside the largest pixel data.
-constexpr uint64_t kMaxBmpFileBytes = kMaxBitmapBytes + 65536;
-
-// The system's loader reads as far as a BMP file's header says, also past the
-// end of a file that is shorter: it only sees files whose blocks are all there.
-HBITMAP LoadWithSystemLoader(LPCSTR path)
-{
-    FILEBYTES file;
-    if (!ReadFileBytes(path, kMaxBmpFileBytes, file) || !BmpBlocksPresent(file.bytes, file.size)) return nullptr;
-    return static_cast<HBITMAP>(
-        LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_VGACOLOR));
-}
 
 struct ScopedDrop {
     HDROP drop;
@@ -86,8 +72,7 @@ BOOL OpenImageFiles(HWND dialog)
 
 void AddImageFile(HWND dialog, LPCSTR path)
 {
-    HBITMAP image = LoadWithSystemLoader(path);
-    if (!image) image = LoadBmpFile(path);
+    HBITMAP image = LoadBitmapFile(path);
     if (image) {
         AddBitmapItem(dialog, path, image);
         return;

@@ -11,7 +11,7 @@
 #include "app/resources/resource.h"
 #include "imaging/bitmap_utils.h"
 #include "imaging/file_bytes.h"
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 #include "imaging/png_header.h"
 #include "model/image_list.h"
 

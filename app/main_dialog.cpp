@@ -5,6 +5,8 @@
 #include <new>
 
 #include "app/add_files.h"
+#include "app/alpha_mask.h"
+#include "app/color_combo.h"
 #include "app/app_state.h"
 #include "app/create_icon.h"
 #include "app/edge_radio.h"
@@ -12,6 +14,7 @@
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
 #include "app/string_box.h"
+#include "model/colors.h"
 #include "model/image_list.h"
 
 static_assert(MODE_EDGE == IDC_MODE_EDGE && MODE_COLOR == IDC_MODE_COLOR && MODE_ALPHAMASK == IDC_MODE_ALPHAMASK &&
@@ -134,6 +137,15 @@ void OnEmbedPngCommand(HWND dialog)
         item->flags &= ~ITEM_EMBED_PNG;
 }
 
+void OnColorCommand(HWND dialog)
+{
+    LISTITEM* item = SelectedItem(dialog);
+    if (!item) return;
+    item->mode = MODE_COLOR;
+    item->colorIndex = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_COLOR, CB_GETCURSEL, 0, 0));
+    if (item->colorIndex == kCustomColorIndex) ChooseCustomColor(dialog);
+}
+
 void OnCornerCommand(HWND dialog)
 {
     LISTITEM* item = SelectedItem(dialog);
@@ -177,6 +189,10 @@ void OnCommand(HWND dialog, int id, int code)
     case IDC_DELETE: DeleteSelectedItem(dialog); break;
     case IDC_UP: MoveItemUp(dialog); break;
     case IDC_DOWN: MoveItemDown(dialog); break;
+    case IDC_PREVIEW:
+        if (code == STN_CLICKED && IsDlgButtonChecked(dialog, IDC_MODE_COLOR) == BST_CHECKED)
+            PickColorFromPreview(dialog);
+        break;
     case IDC_MODE_EDGE:
     case IDC_MODE_COLOR:
     case IDC_MODE_ALPHAMASK:
@@ -185,6 +201,10 @@ void OnCommand(HWND dialog, int id, int code)
     case IDC_CORNER:
         if (code == CBN_SELCHANGE) OnCornerCommand(dialog);
         break;
+    case IDC_COLOR:
+        if (code == CBN_SELCHANGE) OnColorCommand(dialog);
+        break;
+    case IDC_MASKBROWSE: ChooseAlphaMask(dialog); break;
     case IDC_CREATE: OnCreateCommand(dialog); break;
     case IDC_EMBEDPNG: OnEmbedPngCommand(dialog); break;
     default: break;
@@ -320,6 +340,15 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     switch (message) {
     case WM_INITDIALOG: RunHandler(dialog, [&] { InitMainDialog(dialog); }); return TRUE;
     case WM_COMMAND: RunHandler(dialog, [&] { OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); }); return FALSE;
+    case WM_MEASUREITEM:
+        // Arrives before WM_INITDIALOG, and needs nothing it sets.
+        if (wParam != IDC_COLOR) return FALSE;
+        MeasureColorItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+        return TRUE;
+    case WM_DRAWITEM:
+        if (wParam == IDC_COLOR) DrawColorItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return FALSE;
     case WM_DROPFILES:
         RunHandler(dialog, [&] { AddDroppedFiles(dialog, reinterpret_cast<HDROP>(wParam)); });
         return FALSE;

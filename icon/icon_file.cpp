@@ -5,7 +5,7 @@
 #include <string>
 
 #include "icon/byte_writer.h"
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "icon/entry_builders.h"
 #include "icon/entry_canvas.h"
 #include "imaging/bitmap_utils.h"
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 #include "imaging/png_header.h"
 #include "imaging/png_writer.h"
 #include "model/message_ids.h"

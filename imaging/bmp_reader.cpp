@@ -3,7 +3,8 @@
 
 #include <cstdint>
 
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
+#include "imaging/file_bytes.h"
 #include "imaging/image_limits.h"
 #include "model/message_ids.h"
 
@@ -204,12 +205,16 @@ HBITMAP LoadBmpFile(LPCSTR path)
     if (!memory.dc) return nullptr;
 
     auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(info);
+    // GDI does not always set an error when it refuses a header: an error left
+    // from earlier must not be taken for its reason.
     void* bits = nullptr;
+    SetLastError(0);
     ScopedGdiObject<HBITMAP> bitmap(CreateDIBSection(memory.dc, bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap.handle) {
         if (GetLastError() == 0) SetLastError(kBadImage);
         return nullptr;
     }
+    SetLastError(0);
     if (!SetDIBits(memory.dc, bitmap.handle, 0, static_cast<UINT>(scanLines), pixels.block, bitmapInfo,
                    DIB_RGB_COLORS)) {
         if (GetLastError() == 0) SetLastError(kBadImage);
@@ -217,4 +222,16 @@ HBITMAP LoadBmpFile(LPCSTR path)
     }
     SetLastError(0);
     return bitmap.Release();
+}
+
+HBITMAP LoadBitmapFile(LPCSTR path)
+{
+    // Headers, masks and a full colour table beside the largest pixel data.
+    constexpr uint64_t kMaxBmpFileBytes = kMaxBitmapBytes + 65536;
+    FILEBYTES file;
+    if (ReadFileBytes(path, kMaxBmpFileBytes, file) && BmpBlocksPresent(file.bytes, file.size)) {
+        if (HANDLE image = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_VGACOLOR))
+            return static_cast<HBITMAP>(image);
+    }
+    return LoadBmpFile(path);
 }

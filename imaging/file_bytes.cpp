@@ -1,7 +1,7 @@
 // imaging/file_bytes.cpp
 #include "imaging/file_bytes.h"
 
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 
 FILEBYTES::~FILEBYTES()
 {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "imaging/bitmap_utils.h"
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 #include "imaging/image_limits.h"
 
 namespace {

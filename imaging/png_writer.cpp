@@ -4,7 +4,7 @@
 #include <csetjmp>
 #include <new>
 
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 #include "imaging/image_limits.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // imaging/preview.cpp
 #include "imaging/bitmap_utils.h"
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 
 namespace {
 

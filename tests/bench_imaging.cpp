@@ -1,21 +1,33 @@
-// tests/bench_imaging.cpp - throughput of the readers, the preview and the
-// PNG writer, beside a plain memory copy of the same pixels as the ceiling.
+// tests/bench_imaging.cpp - throughput of the readers, the preview, the PNG
+// writer and the icon entry builders, beside a plain memory copy of the same
+// pixels as the ceiling, and the time of one whole icon job.
 //
 //   bench_imaging.exe
 //
-// Prints megapixels per second for square images of 16, 256 and 1024 pixels.
+// Prints megapixels per second for square images of 16, 256 and 1024 pixels,
+// then milliseconds for seven PNG files with alpha added, previewed, built
+// and written as one icon.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "app/add_files.h"
+#include "app/app_state.h"
+#include "app/main_dialog.h"
+#include "app/resources/resource.h"
+#include "icon/entry_builders.h"
+#include "icon/icon_builder.h"
+#include "icon/icon_file.h"
 #include "imaging/bitmap_utils.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
 #include "support/bitmaps.h"
+#include "model/image_list.h"
 #include "support/test_support.h"
 
 namespace {
@@ -45,6 +57,51 @@ double Measure(double pixels, const std::function<void()>& work)
         elapsed = Seconds() - start;
     } while (elapsed < 0.3);
     return pixels * runs / elapsed / 1e6;
+}
+
+std::string Figure(double rate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, " %12.1f", rate);
+    return text;
+}
+
+std::vector<std::string> builderLines;
+
+// Adds seven PNG files to the real dialog (reading, preview, list), builds
+// their entries and writes the icon: what a user waits for, in milliseconds.
+double WholeJobMilliseconds()
+{
+    appInstance = GetModuleHandleA(nullptr);
+    LoadCornerNames();
+    std::vector<std::string> files;
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        HBITMAP image = MakeSection(side, side, 32);
+        unsigned char* bits = SectionBits(image);
+        for (int i = 0; i < side * side * 4; ++i) bits[i] = static_cast<unsigned char>(i * 31 ^ i >> 7);
+        DataStream png;
+        EncodePng(png, image);
+        DeleteObject(image);
+        files.push_back(TempFilePath(("job" + std::to_string(side) + ".png").c_str()));
+        WriteWholeFile(files.back(), png.data, png.size);
+    }
+    const std::string icon = TempFilePath("job.ico");
+    HWND dialog = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        const double start = Seconds();
+        for (const std::string& f : files) AddImageFile(dialog, f.c_str());
+        std::vector<tagMASKEDDIBINFO> entries;
+        BuildIconEntries(imageList, entries);
+        WriteIconFile(icon.c_str(), entries);
+        const double elapsed = (Seconds() - start) * 1000;
+        if (elapsed < best) best = elapsed;
+        SendMessageA(dialog, WM_COMMAND, IDC_CLEAR, 0);
+    }
+    DestroyWindow(dialog);
+    for (const std::string& f : files) DeleteFileA(f.c_str());
+    DeleteFileA(icon.c_str());
+    return best;
 }
 
 }  // namespace
@@ -83,9 +140,42 @@ int main()
             EncodePng(png, image);
         });
         std::printf("%-6d %12.1f %12.1f %12.1f %12.1f %12.1f\n", side, ceiling, bmpRate, pngRate, previewRate, encodeRate);
+
+        HBITMAP mask = MakeSection(side, side, 24);
+        const double opaqueRate = Measure(pixels, [&] {
+            tagMASKEDDIBINFO entry;
+            BuildOpaqueEntry(entry, image);
+        });
+        const double keyRate = Measure(pixels, [&] {
+            tagMASKEDDIBINFO entry;
+            BuildColorKeyEntry(entry, image, 0, CLR_INVALID);
+        });
+        const double maskRate = Measure(pixels, [&] {
+            tagMASKEDDIBINFO entry;
+            BuildAlphaMaskEntry(entry, image, mask);
+        });
+        const double channelRate = Measure(pixels, [&] {
+            tagMASKEDDIBINFO entry;
+            BuildAlphaChannelEntry(entry, image);
+        });
+        const double pngEntryRate = Measure(pixels, [&] {
+            tagMASKEDDIBINFO entry;
+            BuildAlphaPngEntry(entry, image);
+        });
+        builderLines.push_back(std::to_string(side) + "\t" + Figure(ceiling) + Figure(opaqueRate) + Figure(keyRate) +
+                               Figure(maskRate) + Figure(channelRate) + Figure(pngEntryRate));
+        DeleteObject(mask);
         DeleteFileA(bmpPath.c_str());
         DeleteFileA(pngPath.c_str());
         DeleteObject(image);
     }
+
+    std::printf("\n%-6s %12s %12s %12s %12s %12s %12s   (megapixels per second, 32-bit image)\n", "size", "memcpy",
+                "Opaque", "ColorKey", "AlphaMask", "AlphaChannel", "AlphaPng");
+    for (const std::string& line : builderLines) {
+        const size_t tab = line.find('\t');
+        std::printf("%-6s %s\n", line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());
+    }
+    std::printf("\nwhole job, seven PNG files with alpha (16 to 256 pixels): %.1f ms\n", WholeJobMilliseconds());
     return 0;
 }

@@ -5,7 +5,7 @@
 
 #include "app/resources/resource.h"
 #include "imaging/bmp_reader.h"
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 #include "support/bitmaps.h"
 #include "support/test_support.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/bitmap_utils.h"
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 #include "support/bitmaps.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "imaging/gdi_holders.h"
+#include "model/win32_holders.h"
 #include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
 #include "support/bitmaps.h"

@@ -1,4 +1,4 @@
-// imaging/gdi_holders.h - small owners of Win32 handles that live inside one
+// model/win32_holders.h - small owners of Win32 handles that live inside one
 // function, so that every path out of it releases them.
 #pragma once
 
@@ -21,6 +21,16 @@ struct ScopedScreenDC {
     ~ScopedScreenDC() { if (dc) ReleaseDC(nullptr, dc); }
     ScopedScreenDC(const ScopedScreenDC&) = delete;
     ScopedScreenDC& operator=(const ScopedScreenDC&) = delete;
+};
+
+// The device context of a window, for reading what it shows.
+struct ScopedWindowDC {
+    HWND window;
+    HDC dc;
+    explicit ScopedWindowDC(HWND owner) : window(owner), dc(GetDC(owner)) {}
+    ~ScopedWindowDC() { if (dc) ReleaseDC(window, dc); }
+    ScopedWindowDC(const ScopedWindowDC&) = delete;
+    ScopedWindowDC& operator=(const ScopedWindowDC&) = delete;
 };
 
 struct ScopedMemoryDC {

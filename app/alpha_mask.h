@@ -1,0 +1,8 @@
+// app/alpha_mask.h - choosing the alpha mask image of the selected item.
+#pragma once
+
+#include <windows.h>
+
+// Asks for a bitmap file and keeps it as the selected item's mask when it has
+// the image's size. The old mask goes whatever the outcome; a cancel keeps it.
+void ChooseAlphaMask(HWND dialog);

@@ -1,0 +1,121 @@
+// app/color_combo.cpp
+#include "app/color_combo.h"
+
+#include <commdlg.h>
+
+#include "app/main_dialog.h"
+#include "app/modal_services.h"
+#include "app/resources/resource.h"
+#include "model/colors.h"
+#include "model/image_list.h"
+#include "model/win32_holders.h"
+
+COLORREF customColors[16] = {
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+    RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
+};
+
+namespace {
+
+constexpr int kPreviewSide = 90;
+constexpr int kSwatchLeft = 2, kSwatchRight = 14, kTextLeft = 16, kSwatchInset = 2;
+
+// The colour of the image's own pixel under a point of its preview, for a
+// 32-bit image: its preview is blended over a checkerboard and shows colours
+// the image does not have.
+COLORREF ImagePixelUnder(HBITMAP image, POINT point)
+{
+    BITMAP info = {};
+    if (!GetObjectA(image, sizeof info, &info)) return CLR_INVALID;
+    if (point.x < 0 || point.y < 0 || point.x >= kPreviewSide || point.y >= kPreviewSide) return CLR_INVALID;
+    ScopedMemoryDC dc(nullptr);
+    if (!dc.dc) return CLR_INVALID;
+    ScopedSelectObject select(dc.dc, image);
+    return GetPixel(dc.dc, point.x * info.bmWidth / kPreviewSide, point.y * info.bmHeight / kPreviewSide);
+}
+
+}  // namespace
+
+void MeasureColorItem(MEASUREITEMSTRUCT* measure)
+{
+    ScopedWindowDC screen(nullptr);
+    SIZE size = {};
+    if (screen.dc) {
+        ScopedSelectObject font(screen.dc, GetStockObject(DEFAULT_GUI_FONT));
+        GetTextExtentPoint32A(screen.dc, "Ag", 2, &size);
+    }
+    measure->itemHeight = static_cast<UINT>(size.cy + 4);
+}
+
+void DrawColorItem(const DRAWITEMSTRUCT* draw)
+{
+    const bool selected = draw->itemState & ODS_SELECTED;
+    const int background = selected ? COLOR_HIGHLIGHT : (draw->itemState & ODS_DISABLED) ? COLOR_3DLIGHT : COLOR_WINDOW;
+    FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(background));
+    // An empty selection field has no item; data outside the table names no colour.
+    if (static_cast<int>(draw->itemID) < 0 || draw->itemData > kCustomColorIndex) return;
+    const COLORENTRY& entry = transparentColors[draw->itemData];
+
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(entry.color));
+    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 0, GetSysColor(COLOR_WINDOWTEXT)));
+    if (brush.handle && pen.handle) {
+        ScopedSelectObject selectBrush(draw->hDC, brush.handle);
+        ScopedSelectObject selectPen(draw->hDC, pen.handle);
+        const RECT& r = draw->rcItem;
+        Rectangle(draw->hDC, r.left + kSwatchLeft, r.top + kSwatchInset, r.left + kSwatchRight, r.bottom - kSwatchInset);
+    }
+
+    SetBkMode(draw->hDC, TRANSPARENT);
+    SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = draw->rcItem;
+    text.left += kTextLeft;
+    DrawTextA(draw->hDC, entry.name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (draw->itemState & ODS_FOCUS) DrawFocusRect(draw->hDC, &draw->rcItem);
+}
+
+void ChooseCustomColor(HWND dialog)
+{
+    CHOOSECOLORA choose = {};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = dialog;
+    choose.rgbResult = customColor;
+    choose.lpCustColors = customColors;
+    choose.Flags = CC_RGBINIT;
+    if (!ShowColorDialog(&choose)) return;
+    customColor = choose.rgbResult;
+    InvalidateRect(GetDlgItem(dialog, IDC_COLOR), nullptr, TRUE);
+}
+
+void PickColorFromPreview(HWND dialog)
+{
+    const int index = GetSelectedItemIndex(dialog);
+    if (index < 0) return;
+    LISTITEM& item = imageList[static_cast<size_t>(index)];
+
+    HWND preview = GetDlgItem(dialog, IDC_PREVIEW);
+    POINT point;
+    GetCursorPos(&point);
+    ScreenToClient(preview, &point);
+    BITMAP info = {};
+    GetObjectA(item.image, sizeof info, &info);
+    COLORREF color;
+    if (info.bmBitsPixel == 32) {
+        color = ImagePixelUnder(item.image, point);
+    } else {
+        ScopedWindowDC dc(preview);
+        color = dc.dc ? GetPixel(dc.dc, point.x, point.y) : CLR_INVALID;
+    }
+    // A pixel that can't be read (the mouse already left the picture) picks nothing.
+    if (color == CLR_INVALID) return;
+
+    item.colorIndex = kCustomColorIndex;
+    for (int row = 0; row < kCustomColorIndex; ++row)
+        if (transparentColors[row].color == color) {
+            item.colorIndex = row;
+            break;
+        }
+    if (item.colorIndex == kCustomColorIndex) customColor = color;
+    UpdateControls(dialog);
+}

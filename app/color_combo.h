@@ -1,0 +1,17 @@
+// app/color_combo.h - choosing the transparent colour: the owner-drawn colour
+// combo box, the custom colour and picking a colour from the preview.
+#pragma once
+
+#include <windows.h>
+
+// The 16 custom colours of the system's colour dialog, white at start.
+extern COLORREF customColors[16];
+
+void MeasureColorItem(MEASUREITEMSTRUCT* measure);
+void DrawColorItem(const DRAWITEMSTRUCT* draw);
+
+// Lets the user set the custom colour in the colour dialog; a cancel changes nothing.
+void ChooseCustomColor(HWND dialog);
+
+// Sets the selected item's colour from the pixel under the mouse in the preview.
+void PickColorFromPreview(HWND dialog);

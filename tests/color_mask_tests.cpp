@@ -1,0 +1,414 @@
+// tests/color_mask_tests.cpp - the colour combo box, the custom colour,
+// picking from the preview, the alpha mask image, and what they cost in GDI
+// objects, on the real dialog.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <cderr.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/add_files.h"
+#include "app/color_combo.h"
+#include "app/list_commands.h"
+#include "app/main_dialog.h"
+#include "app/resources/resource.h"
+#include "icon/icon_builder.h"
+#include "imaging/bitmap_utils.h"
+#include "imaging/bmp_reader.h"
+#include "model/colors.h"
+#include "support/bitmaps.h"
+#include "support/dialog_fixture.h"
+
+namespace {
+
+COLORREF Rgb(const unsigned char* bgr) { return RGB(bgr[2], bgr[1], bgr[0]); }
+
+// Draws one colour item into a 24-bit picture and returns the picture.
+HBITMAP DrawItem(int itemId, ULONG_PTR data, UINT state, int width = 100, int height = 20)
+{
+    HBITMAP picture = MakeSection(width, height, 24);
+    std::memset(SectionBits(picture), 0x5A, static_cast<size_t>(SectionStride(picture)) * height);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, picture);
+    DRAWITEMSTRUCT draw = {};
+    draw.CtlType = ODT_COMBOBOX;
+    draw.CtlID = IDC_COLOR;
+    draw.itemID = static_cast<UINT>(itemId);
+    draw.itemState = state;
+    draw.hDC = dc;
+    draw.rcItem = {0, 0, width, height};
+    draw.itemData = data;
+    DrawColorItem(&draw);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    GdiFlush();
+    return picture;
+}
+
+class Colors : public MainDialog {
+protected:
+    void SetUp() override
+    {
+        MainDialog::SetUp();
+        customColor = RGB(0, 0, 0);
+    }
+    void SelectColor(int index)
+    {
+        SendDlgItemMessageA(dialog, IDC_COLOR, CB_SETCURSEL, index, 0);
+        Command(IDC_COLOR, CBN_SELCHANGE);
+    }
+    // A click on the preview at (x, y) of its picture, the mouse really there.
+    void ClickPreview(int x, int y)
+    {
+        HWND preview = GetDlgItem(dialog, IDC_PREVIEW);
+        SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpMessages();
+        POINT at = {x, y};
+        ClientToScreen(preview, &at);
+        SetCursorPos(at.x, at.y);
+        Command(IDC_PREVIEW, STN_CLICKED);
+    }
+};
+
+TEST_F(Colors, ItemsAreAsHighAsAgInTheDefaultFontAndFour)
+{
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size;
+    GetTextExtentPoint32A(screen, "Ag", 2, &size);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_COLOR, CB_GETITEMHEIGHT, 0, 0), size.cy + 4);
+    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_COLOR, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), size.cy + 4);
+}
+
+TEST_F(Colors, EachStateOfAnItemIsDrawnInItsColours)
+{
+    const struct {
+        const char* name;
+        UINT state;
+        int background, text;
+    } states[] = {
+        {"plain", 0, COLOR_WINDOW, COLOR_WINDOWTEXT},
+        {"selected", ODS_SELECTED, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
+        {"disabled", ODS_DISABLED, COLOR_3DLIGHT, COLOR_WINDOWTEXT},
+        {"focus", ODS_FOCUS, COLOR_WINDOW, COLOR_WINDOWTEXT},
+    };
+    for (const auto& s : states) {
+        SCOPED_TRACE(s.name);
+        HBITMAP picture = DrawItem(5, 5, s.state);  // "Red"
+        EXPECT_EQ(Rgb(PixelAt(picture, 98, 10)), GetSysColor(s.background));
+        EXPECT_EQ(Rgb(PixelAt(picture, 8, 10)), RGB(255, 0, 0));          // inside the swatch
+        EXPECT_EQ(Rgb(PixelAt(picture, 2, 10)), GetSysColor(COLOR_WINDOWTEXT));  // its outline
+        EXPECT_EQ(Rgb(PixelAt(picture, 14, 10)), GetSysColor(s.background));      // right edge excluded
+        // The name is written in the text colour somewhere right of the swatch.
+        int textPixels = 0;
+        for (int x = 16; x < 60; ++x)
+            for (int y = 0; y < 20; ++y) textPixels += Rgb(PixelAt(picture, x, y)) == GetSysColor(s.text);
+        EXPECT_GT(textPixels, 5);
+        bool focusDrawn = false;  // a dotted frame along the edge
+        for (int x = 20; x < 100; ++x) focusDrawn |= Rgb(PixelAt(picture, x, 0)) != GetSysColor(s.background);
+        EXPECT_EQ(focusDrawn, s.state == ODS_FOCUS);
+        DeleteObject(picture);
+    }
+    // An empty selection field, or data past the table, is background only.
+    for (auto item : {std::pair<int, ULONG_PTR>{-1, 0}, {3, 17}, {3, static_cast<ULONG_PTR>(-1)}}) {
+        HBITMAP picture = DrawItem(item.first, item.second, 0);
+        for (int x = 0; x < 100; x += 3) EXPECT_EQ(Rgb(PixelAt(picture, x, 10)), GetSysColor(COLOR_WINDOW)) << x;
+        DeleteObject(picture);
+    }
+    // "Custom..." shows the custom colour in its swatch.
+    customColor = RGB(12, 34, 56);
+    HBITMAP custom = DrawItem(16, 16, 0);
+    EXPECT_EQ(Rgb(PixelAt(custom, 8, 10)), RGB(12, 34, 56));
+    DeleteObject(custom);
+}
+
+TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
+{
+    AddItem("first", 24, MODE_EDGE, 4, 1);
+    AddItem("second", 24, MODE_COLOR, 4, 1).colorIndex = kCustomColorIndex;
+    Select(0);
+    customColor = RGB(1, 2, 3);
+    CHOOSECOLORA seen = {};
+    answerColorDialog = [&](LPCHOOSECOLORA cc) {
+        seen = *cc;
+        cc->lpCustColors[4] = RGB(9, 9, 9);
+        cc->rgbResult = RGB(200, 100, 50);
+        return TRUE;
+    };
+    SelectColor(kCustomColorIndex);
+    EXPECT_EQ(seen.lStructSize, sizeof(CHOOSECOLORA));
+    EXPECT_EQ(seen.hwndOwner, dialog);
+    EXPECT_EQ(seen.rgbResult, RGB(1, 2, 3));
+    EXPECT_EQ(seen.Flags, static_cast<DWORD>(CC_RGBINIT));
+    EXPECT_EQ(seen.lpCustColors, customColors);
+    EXPECT_EQ(customColors[4], RGB(9, 9, 9));
+    EXPECT_EQ(customColor, RGB(200, 100, 50));
+    EXPECT_EQ(imageList[0].mode, MODE_COLOR);
+    EXPECT_EQ(imageList[0].colorIndex, kCustomColorIndex);
+
+    // The second item shares the colour: its pixels of that colour are now transparent.
+    unsigned char* p = SectionBits(imageList[1].image);
+    p[0] = 50, p[1] = 100, p[2] = 200;
+    GdiFlush();
+    tagMASKEDDIBINFO entry;
+    ASSERT_TRUE(BuildIconEntry(entry, imageList[1]));
+    EXPECT_EQ(entry.andBits[0], 0x80);
+
+    answerColorDialog = nullptr;  // cancelled: still "Custom..." with the same colour
+    SelectColor(3);
+    SelectColor(kCustomColorIndex);
+    EXPECT_EQ(customColor, RGB(200, 100, 50));
+    EXPECT_EQ(imageList[0].colorIndex, kCustomColorIndex);
+    EXPECT_EQ(ComboSelection(IDC_COLOR), kCustomColorIndex);
+}
+
+TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
+{
+    // Left half 255, 0, 0; right half 254, 0, 0, then black at the bottom.
+    LISTITEM& striped = AddItem("striped", 24, MODE_COLOR, 90, 90);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 90; ++x) {
+            unsigned char* p = PixelAt(striped.image, x, y);
+            p[0] = p[1] = 0;
+            p[2] = y >= 80 ? 0 : x < 45 ? 255 : 254;
+        }
+    GdiFlush();
+    striped.preview = CreatePreview(striped.image, 90, 90);
+    Select(0);
+    Click(IDC_MODE_COLOR);
+
+    ClickPreview(20, 40);
+    EXPECT_EQ(striped.colorIndex, 5);  // "Red"
+    ClickPreview(70, 40);
+    EXPECT_EQ(striped.colorIndex, kCustomColorIndex);
+    EXPECT_EQ(customColor, RGB(254, 0, 0));
+    EXPECT_EQ(ComboSelection(IDC_COLOR), kCustomColorIndex);
+    customColor = RGB(0, 0, 0);
+    ClickPreview(20, 85);
+    EXPECT_EQ(striped.colorIndex, 0);  // "Black" before the black custom colour
+
+    // In another mode a click changes nothing.
+    Click(IDC_MODE_EDGE);
+    striped.colorIndex = 7;
+    ClickPreview(70, 40);
+    EXPECT_EQ(striped.colorIndex, 7);
+    EXPECT_EQ(customColor, RGB(0, 0, 0));
+}
+
+TEST_F(Colors, PickingFromA32BitImageTakesTheImagesOwnPixel)
+{
+    LISTITEM& white = AddItem("white", 32, MODE_COLOR, 30, 30);
+    std::memset(SectionBits(white.image), 0xFF, 30 * 30 * 4);  // opaque white over the grey squares
+    GdiFlush();
+    white.preview = CreatePreview(white.image, 90, 90);
+    Select(0);
+    ClickPreview(12, 12);  // a grey square of the checkerboard, where the preview reads 254
+    EXPECT_EQ(white.colorIndex, 1);  // "White"
+    customColor = RGB(7, 7, 7);
+    ClickPreview(120, 12);  // outside the picture: nothing to read
+    EXPECT_EQ(white.colorIndex, 1);
+    EXPECT_EQ(customColor, RGB(7, 7, 7));
+}
+
+}  // namespace
+
+namespace {
+
+std::string Corpus(const char* relative) { return TestDataPath(relative); }
+
+class Masks : public MainDialog {
+protected:
+    // The Open dialog answers with this file, its title the name alone.
+    void Choose(const std::string& path)
+    {
+        answerOpenDialog = [path, this](LPOPENFILENAMEA ofn) {
+            seen = *ofn;
+            initial = ofn->lpstrFile;
+            filter.clear();
+            for (const char* p = ofn->lpstrFilter; *p; p += std::strlen(p) + 1) filter += std::string(p) + "|";
+            std::strcpy(ofn->lpstrFile, path.c_str());
+            std::strcpy(ofn->lpstrFileTitle, path.substr(path.find_last_of("\\/") + 1).c_str());
+            return TRUE;
+        };
+        messageBoxCalls.clear();
+        Command(IDC_MASKBROWSE);
+    }
+    OPENFILENAMEA seen = {};
+    std::string initial, filter;
+};
+
+TEST_F(Masks, AMaskOfTheImagesSizeIsKeptWhateverItsDepth)
+{
+    // pal8.bmp and pal1.bmp are 127 x 64 like rgb24.bmp and rgb32.bmp.
+    AddImageFile(dialog, Corpus("bmpsuite/g/rgb32.bmp").c_str());
+    Click(IDC_MODE_ALPHAMASK);
+    for (const char* mask : {"bmpsuite/g/rgb24.bmp", "bmpsuite/g/pal8.bmp", "bmpsuite/g/pal1.bmp",
+                             "bmpsuite/g/rgb32.bmp"}) {
+        SCOPED_TRACE(mask);
+        Choose(Corpus(mask));
+        EXPECT_TRUE(messageBoxCalls.empty());
+        ASSERT_NE(imageList[0].mask, nullptr);
+        const std::string name = std::string(mask).substr(std::string(mask).find_last_of('/') + 1);
+        EXPECT_EQ(imageList[0].maskTitle, name);
+        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), name);
+    }
+    EXPECT_EQ(seen.lStructSize, sizeof(OPENFILENAMEA));
+    EXPECT_EQ(initial, "*.bmp");
+    EXPECT_EQ(seen.nFilterIndex, 0u);
+    EXPECT_EQ(filter, Ansi("位图图像 (*.bmp)|*.bmp|所有文件 (*.*)|*.*|"));
+    EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY));
+    EXPECT_STREQ(seen.lpstrDefExt, "bmp");
+}
+
+TEST_F(Masks, AFailedChoiceLeavesNoMask)
+{
+    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
+    Click(IDC_MODE_ALPHAMASK);
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"bmpsuite/g/pal8os2.bmp", nullptr},  // the same size: the good mask before each failure
+        {"pngsuite/png/basn2c08.png", "图像文件无效。"},
+        {"bmpsuite/b/shortfile.bmp", "图像文件无效。"},
+        {"bmpsuite/b/badplanes.bmp", "图像文件无效。"},
+        {"pngsuite/bmp/basn2c08.bmp", "大小不一样。"},  // 32 x 32
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Choose(Corpus("bmpsuite/g/rgb24.bmp"));  // the item's own file is a fitting mask
+        ASSERT_NE(imageList[0].mask, nullptr);
+        HBITMAP old = imageList[0].mask;
+        Choose(Corpus(c.file));
+        if (!c.message) {
+            EXPECT_TRUE(messageBoxCalls.empty());
+            continue;
+        }
+        EXPECT_EQ(GetObjectType(old), 0u);  // the old mask is gone in any case
+        ASSERT_EQ(messageBoxCalls.size(), 1u);
+        EXPECT_EQ(messageBoxCalls[0].text, Ansi(c.message));
+        EXPECT_EQ(messageBoxCalls[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_FALSE(messageBoxCalls[0].hasCaption);
+        EXPECT_EQ(imageList[0].mask, nullptr);
+        EXPECT_EQ(imageList[0].maskTitle, "");
+        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "");
+    }
+    // Create then asks for a mask first.
+    messageBoxCalls.clear();
+    Command(IDC_CREATE);
+    ASSERT_EQ(messageBoxCalls.size(), 1u);
+    EXPECT_EQ(messageBoxCalls[0].text, Ansi("未指定 alpha 蒙版图像。"));
+}
+
+TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
+{
+    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
+    Click(IDC_MODE_ALPHAMASK);
+    Choose(Corpus("bmpsuite/g/pal4.bmp"));
+    HBITMAP mask = imageList[0].mask;
+    ASSERT_NE(mask, nullptr);
+
+    answerOpenDialog = nullptr;
+    Command(IDC_MASKBROWSE);
+    EXPECT_TRUE(messageBoxCalls.empty());
+    commonDialogError = CDERR_MEMALLOCFAILURE;
+    Command(IDC_MASKBROWSE);
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_NOT_ENOUGH_MEMORY, 0,
+                   text, sizeof text, nullptr);
+    ASSERT_EQ(messageBoxCalls.size(), 1u);
+    EXPECT_EQ(messageBoxCalls[0].text, text);
+    EXPECT_EQ(imageList[0].mask, mask);
+    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "pal4.bmp");
+}
+
+TEST(BmpReader, ARefusedHeaderReadsAsABadImageAfterAGoodLoad)
+{
+    HBITMAP good = LoadBmpFile(TestDataPath("bmpsuite/g/rgb24.bmp").c_str());
+    ASSERT_NE(good, nullptr);
+    DeleteObject(good);
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(LoadBmpFile(TestDataPath("bmpsuite/b/badplanes.bmp").c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
+}
+
+// The screen's pixels of a window's rectangle, as a person sees them.
+std::vector<uint32_t> OnScreen(HWND window)
+{
+    RECT r;
+    GetWindowRect(window, &r);
+    HBITMAP shot = MakeSection(r.right - r.left, r.bottom - r.top, 32);
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HGDIOBJ old = SelectObject(dc, shot);
+    BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    ReleaseDC(nullptr, screen);
+    std::vector<uint32_t> pixels = ReadPixels32(shot);
+    DeleteObject(shot);
+    return pixels;
+}
+
+TEST_F(Colors, TheCornerComboStaysOnTopOfItsRadioButton)
+{
+    AddItem("photo", 24, MODE_EDGE);
+    Select(0);
+    SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpMessages();
+    HWND corner = GetDlgItem(dialog, IDC_CORNER), edge = GetDlgItem(dialog, IDC_MODE_EDGE);
+    const std::vector<uint32_t> shown = OnScreen(corner);
+    // Not all one colour: the combo box and its text are there.
+    EXPECT_NE(std::count(shown.begin(), shown.end(), shown[shown.size() / 2]), static_cast<long>(shown.size()));
+
+    Click(IDC_MODE_EDGE);
+    SetFocus(edge);
+    PumpMessages();
+    EXPECT_EQ(OnScreen(corner), shown) << "after a click and the focus";
+    InvalidateRect(edge, nullptr, TRUE);
+    UpdateWindow(edge);
+    PumpMessages();
+    EXPECT_EQ(OnScreen(corner), shown) << "after a repaint";
+}
+
+size_t GdiCapacity()
+{
+    std::vector<HBITMAP> bitmaps;
+    bitmaps.reserve(70000);
+    while (HBITMAP b = CreateBitmap(1, 1, 1, 1, nullptr)) bitmaps.push_back(b);
+    for (HBITMAP b : bitmaps) DeleteObject(b);
+    return bitmaps.size();
+}
+
+TEST_F(Masks, TenThousandColourAndMaskCyclesLoseNoGdiObject)
+{
+    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
+    AddImageFile(dialog, Corpus("pngsuite/png/basn6a08.png").c_str());
+    Select(0);
+    Click(IDC_MODE_ALPHAMASK);
+    Choose(Corpus("bmpsuite/g/pal8.bmp"));
+    PumpMessages();
+    const size_t before = GdiCapacity();
+    HWND color = GetDlgItem(dialog, IDC_COLOR);
+    for (int cycle = 0; cycle < 10000; cycle += 8) {
+        for (int item = 0; item < 17; item += 4) DeleteObject(DrawItem(item, item, cycle % 2 ? ODS_SELECTED : ODS_FOCUS));
+        RedrawWindow(color, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Select(cycle / 8 % 2);
+        Click(IDC_MODE_COLOR);
+        Command(IDC_PREVIEW, STN_CLICKED);
+        Click(IDC_MODE_ALPHAMASK);
+        Choose(Corpus("bmpsuite/g/pal8.bmp"));
+        Choose(Corpus("bmpsuite/b/shortfile.bmp"));
+        Choose(Corpus("pngsuite/bmp/basn2c08.bmp"));
+    }
+    PumpMessages();
+    EXPECT_EQ(GdiCapacity(), before);
+}
+
+}  // namespace
