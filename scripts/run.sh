@@ -2,7 +2,8 @@
 # The run command: builds what is missing and starts Pictavor under Wine with
 # the image files given as arguments. Without a display it runs on a virtual
 # one, saves a screenshot of the main window, prints its path and closes the
-# program.
+# program. PICTAVOR_CLICKS="X,Y X,Y ..." clicks those points of the window
+# (from its top left corner) before the screenshot.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh" >/dev/null
@@ -36,9 +37,16 @@ done
 [ -n "$window" ] || { echo "run: the main window did not appear" >&2; exit 1; }
 sleep 1  # let the window finish painting
 
+for click in ${PICTAVOR_CLICKS:-}; do
+  xdotool mousemove --window "$window" "${click%,*}" "${click#*,}" click 1
+  sleep 0.5
+done
+
 shot="${PICTAVOR_SCREENSHOT:-$root/build/screenshots/main-window.png}"
 mkdir -p "$(dirname "$shot")"
-import -window "$window" "$shot"
+# From the screen, so that an open drop-down list shows too.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
 echo "screenshot: $shot"
 
 # Esc closes the program, as a user would.
