@@ -8,6 +8,7 @@
 #include "imaging/bitmap_utils.h"
 #include "model/win32_holders.h"
 #include "imaging/image_limits.h"
+#include "imaging/section_view.h"
 #include "model/message_ids.h"
 
 namespace {
@@ -20,7 +21,7 @@ unsigned char* AllocateBlock(uint32_t bytes, DWORD flags)
 }
 
 // The corner's pixel, (0, 0) being the top left of the image.
-uint32_t CornerPixel(const COLORPIXELS& colors, int corner)
+uint32_t CornerPixel(COLORPIXELS& colors, int corner)
 {
     const int x = corner >= 2 ? colors.width - 1 : 0;
     const int y = corner == 1 || corner == 3 ? colors.height - 1 : 0;
@@ -53,6 +54,27 @@ bool NearestBlackIndex(const tagMASKEDDIBINFO& entry, unsigned* index)
     GdiFlush();
     const unsigned char byte = *static_cast<unsigned char*>(bits);
     *index = byte >> (8 - header.biBitCount);
+    return true;
+}
+
+// Copies a section's rows in place of GetDIBits where the layouts allow: the
+// same depth, or 32 bits read at 24 (the fourth byte dropped). Row padding stays 0.
+bool CopySectionRows(HBITMAP image, int bitCount, unsigned char* out, uint32_t stride)
+{
+    SECTIONVIEW view;
+    if (!ViewSectionRows(image, &view)) return false;
+    if (view.bitCount == bitCount) {
+        const size_t bytes = static_cast<size_t>(view.width) * bitCount / 8;
+        for (int row = 0; row < view.height; ++row)
+            std::memcpy(out + static_cast<size_t>(row) * stride, view.bottom + row * view.stride, bytes);
+        return true;
+    }
+    if (view.bitCount != 32 || bitCount != 24) return false;
+    for (int row = 0; row < view.height; ++row) {
+        const unsigned char* in = view.bottom + row * view.stride;
+        unsigned char* to = out + static_cast<size_t>(row) * stride;
+        for (int x = 0; x < view.width; ++x, in += 4, to += 3) to[0] = in[0], to[1] = in[1], to[2] = in[2];
+    }
     return true;
 }
 
@@ -93,10 +115,12 @@ BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount)
     entry.andSize = static_cast<uint32_t>(andBytes);
     entry.bytesInRes = entry.headerSize + entry.xorSize + entry.andSize;
 
-    entry.xorBits = AllocateBlock(entry.xorSize, 0);
+    entry.xorBits = AllocateBlock(entry.xorSize, HEAP_ZERO_MEMORY);
     entry.andBits = AllocateBlock(entry.andSize, HEAP_ZERO_MEMORY);
     if (!entry.xorBits || !entry.andBits) return FailEntry(entry, ERROR_NOT_ENOUGH_MEMORY);
 
+    if (CopySectionRows(image, bitCount, entry.xorBits, entry.xorSize / static_cast<uint32_t>(info.bmHeight)))
+        return TRUE;
     ScopedMemoryDC dc(nullptr);
     if (!dc.dc) return FailEntry(entry, GetLastError());
     SetLastError(0);
@@ -137,12 +161,14 @@ BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLO
     // A 32-bit image whose fourth byte is 0 throughout has no alpha: Windows
     // draws it by the AND mask alone, other readers would show nothing at all.
     bool noAlpha = bits == 32;
-    for (int row = 0; noAlpha && row < colors.height; ++row)
+    for (int row = 0; noAlpha && row < colors.height; ++row) {
+        const uint32_t* pixel = colors.Row(row);
         for (int x = 0; x < colors.width; ++x)
-            if (colors.Row(row)[x] & kAlphaMask) {
+            if (pixel[x] & kAlphaMask) {
                 noAlpha = false;
                 break;
             }
+    }
 
     const uint32_t stride = entry.xorSize / static_cast<uint32_t>(colors.height);
     for (int row = 0; row < colors.height; ++row) {

@@ -2,10 +2,62 @@
 #include "icon/entry_canvas.h"
 
 #include "imaging/image_limits.h"
+#include "imaging/section_view.h"
+#include "model/win32_holders.h"
+
+#include <cstring>
 
 COLORPIXELS::~COLORPIXELS()
 {
-    if (pixels) HeapFree(GetProcessHeap(), 0, pixels);
+    if (whole) HeapFree(GetProcessHeap(), 0, whole);
+    if (rowBuffer) HeapFree(GetProcessHeap(), 0, rowBuffer);
+}
+
+namespace {
+
+// 5 bits widened to 8 as GDI widens them: the top bits repeated below.
+inline uint32_t Widen5(uint32_t v) { return v << 3 | v >> 2; }
+
+// One row of colours straight from a section of 24 or 16 bits.
+void ConvertSectionRow(const SECTIONVIEW& view, int row, uint32_t* out)
+{
+    const unsigned char* in = view.bottom + row * view.stride;
+    if (view.bitCount == 24) {
+        for (int x = 0; x < view.width; ++x, in += 3) out[x] = in[0] | in[1] << 8 | in[2] << 16;
+        return;
+    }
+    for (int x = 0; x < view.width; ++x, in += 2) {
+        const uint32_t v = in[0] | in[1] << 8;
+        out[x] = Widen5(v & 31) | Widen5(v >> 5 & 31) << 8 | Widen5(v >> 10 & 31) << 16;
+    }
+}
+
+// The colours as GDI converts them, for any bitmap.
+bool ReadThroughGdi(HBITMAP image, const BITMAP& info, uint32_t* pixels)
+{
+    BITMAPINFO request = {};
+    request.bmiHeader.biSize = sizeof request.bmiHeader;
+    request.bmiHeader.biWidth = info.bmWidth;
+    request.bmiHeader.biHeight = info.bmHeight;
+    request.bmiHeader.biPlanes = 1;
+    request.bmiHeader.biBitCount = 32;
+    request.bmiHeader.biCompression = BI_RGB;
+    ScopedMemoryDC dc(nullptr);
+    if (!dc.dc) return false;
+    SetLastError(0);
+    if (GetDIBits(dc.dc, image, 0, info.bmHeight, pixels, &request, DIB_RGB_COLORS) == info.bmHeight) return true;
+    if (GetLastError() == 0) SetLastError(ERROR_INVALID_DATA);
+    return false;
+}
+
+}  // namespace
+
+const uint32_t* COLORPIXELS::Row(int row)
+{
+    if (whole) return whole + static_cast<size_t>(row) * width;
+    if (view.bitCount == 32) return reinterpret_cast<const uint32_t*>(view.bottom + row * view.stride);
+    ConvertSectionRow(view, row, rowBuffer);
+    return rowBuffer;
 }
 
 bool ReadColorPixels(HBITMAP image, COLORPIXELS& colors)
@@ -20,34 +72,23 @@ bool ReadColorPixels(HBITMAP image, COLORPIXELS& colors)
         SetLastError(ERROR_INVALID_DATA);
         return false;
     }
-    auto* pixels = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(bytes)));
-    if (!pixels) {
+    colors.width = info.bmWidth;
+    colors.height = info.bmHeight;
+    if (ViewSectionRows(image, &colors.view)) {
+        if (colors.view.bitCount == 32) return true;
+        colors.rowBuffer = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(info.bmWidth) * 4));
+        if (colors.rowBuffer) return true;
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
-    BITMAPINFO request = {};
-    request.bmiHeader.biSize = sizeof request.bmiHeader;
-    request.bmiHeader.biWidth = info.bmWidth;
-    request.bmiHeader.biHeight = info.bmHeight;
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
-    HDC dc = CreateCompatibleDC(nullptr);
-    SetLastError(0);
-    const int lines = dc ? GetDIBits(dc, image, 0, info.bmHeight, pixels, &request, DIB_RGB_COLORS) : 0;
-    const DWORD error = GetLastError();
-    if (dc) DeleteDC(dc);
-    if (lines != info.bmHeight) {
-        HeapFree(GetProcessHeap(), 0, pixels);
-        SetLastError(error ? error : ERROR_INVALID_DATA);
+    colors.whole = static_cast<uint32_t*>(HeapAlloc(GetProcessHeap(), 0, static_cast<SIZE_T>(bytes)));
+    if (!colors.whole) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
+    if (!ReadThroughGdi(image, info, colors.whole)) return false;
     if (info.bmBitsPixel != 32)
-        for (uint64_t i = 0; i < bytes / 4; ++i) pixels[i] &= 0x00FFFFFF;
-    if (colors.pixels) HeapFree(GetProcessHeap(), 0, colors.pixels);
-    colors.pixels = pixels;
-    colors.width = info.bmWidth;
-    colors.height = info.bmHeight;
+        for (uint64_t i = 0; i < bytes / 4; ++i) colors.whole[i] &= 0x00FFFFFF;
     return true;
 }
 

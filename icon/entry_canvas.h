@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "icon/icon_entry.h"
+#include "imaging/section_view.h"
 
 // An image's pixels as 32-bit blue, green, red and fourth byte, bottom-up like
 // the entry's rows. Blue, green and red are what GetPixel reports (palette
-// colours resolved); the fourth byte is a 32-bit image's own, else 0.
+// colours resolved); the fourth byte is a 32-bit image's own, else 0. A plain
+// DIB section is read in its own memory, a row at a time; any other bitmap is
+// read whole through GDI.
 struct COLORPIXELS {
-    uint32_t* pixels = nullptr;
     int width = 0, height = 0;
 
     COLORPIXELS() = default;
@@ -20,7 +22,12 @@ struct COLORPIXELS {
     COLORPIXELS(const COLORPIXELS&) = delete;
     COLORPIXELS& operator=(const COLORPIXELS&) = delete;
 
-    uint32_t* Row(int bottomUpRow) const { return pixels + static_cast<size_t>(bottomUpRow) * width; }
+    // Bottom-up row `row`; valid until the next call.
+    const uint32_t* Row(int row);
+
+    uint32_t* whole = nullptr;      // read through GDI
+    SECTIONVIEW view = {};          // or the section itself
+    uint32_t* rowBuffer = nullptr;  // one row of a section that is not 32-bit
 };
 
 // False, with the last error set, when the bitmap can't be read whole.

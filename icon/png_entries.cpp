@@ -46,8 +46,10 @@ BOOL EncodeRgbaEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
     ScopedGdiObject<HBITMAP> opaque(CreateBlankSection(nullptr, colors.width, colors.height, 32, &bits));
     if (!opaque.handle) return FALSE;
     auto* out = static_cast<uint32_t*>(bits);
-    const size_t count = static_cast<size_t>(colors.width) * colors.height;
-    for (size_t i = 0; i < count; ++i) out[i] = colors.pixels[i] | 0xFF000000u;
+    for (int row = 0; row < colors.height; ++row) {
+        const uint32_t* in = colors.Row(row);
+        for (int x = 0; x < colors.width; ++x) *out++ = in[x] | 0xFF000000u;
+    }
     GdiFlush();
     return FinishPngEntry(entry, EncodePng(entry.pngData, opaque.handle));
 }

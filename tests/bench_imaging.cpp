@@ -162,7 +162,14 @@ int main()
             tagMASKEDDIBINFO entry;
             BuildAlphaPngEntry(entry, image);
         });
-        builderLines.push_back(std::to_string(side) + "\t" + Figure(ceiling) + Figure(opaqueRate) + Figure(keyRate) +
+        // Every entry needs a new block for its pixels; what a new block and one copy cost here.
+        const double blockRate = Measure(pixels, [&] {
+            void* block = HeapAlloc(GetProcessHeap(), 0, bytes);
+            std::memcpy(block, bits, bytes);
+            bits[0] ^= static_cast<unsigned char*>(block)[bytes / 2];
+            HeapFree(GetProcessHeap(), 0, block);
+        });
+        builderLines.push_back(std::to_string(side) + "\t" + Figure(ceiling) + Figure(blockRate) + Figure(opaqueRate) + Figure(keyRate) +
                                Figure(maskRate) + Figure(channelRate) + Figure(pngEntryRate));
         DeleteObject(mask);
         DeleteFileA(bmpPath.c_str());
@@ -170,8 +177,8 @@ int main()
         DeleteObject(image);
     }
 
-    std::printf("\n%-6s %12s %12s %12s %12s %12s %12s   (megapixels per second, 32-bit image)\n", "size", "memcpy",
-                "Opaque", "ColorKey", "AlphaMask", "AlphaChannel", "AlphaPng");
+    std::printf("\n%-6s %12s %12s %12s %12s %12s %12s %12s   (megapixels per second, 32-bit image)\n", "size",
+                "memcpy", "block+memcpy", "Opaque", "ColorKey", "AlphaMask", "AlphaChannel", "AlphaPng");
     for (const std::string& line : builderLines) {
         const size_t tab = line.find('\t');
         std::printf("%-6s %s\n", line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());

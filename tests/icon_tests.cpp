@@ -18,6 +18,7 @@
 #include "icon/entry_builders.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
+#include "imaging/bitmap_utils.h"
 #include "imaging/png_writer.h"
 #include "model/colors.h"
 #include "model/image_list.h"
@@ -75,6 +76,23 @@ HBITMAP PatternImage(int width, int height, int bits, bool withBlack = true, boo
     return image;
 }
 
+// The same picture in a top-down section, whose rows lie the other way in memory.
+HBITMAP TopDown(HBITMAP image)
+{
+    const BITMAP info = BitmapInfo(image);
+    BITMAPINFO header = {};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = info.bmWidth;
+    header.bmiHeader.biHeight = -info.bmHeight;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = info.bmBitsPixel;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    BltBitmap(copy, image, info.bmWidth, info.bmHeight);
+    DeleteObject(image);
+    return copy;
+}
+
 std::vector<unsigned char> Block(const unsigned char* p, uint32_t n) { return std::vector<unsigned char>(p, p + n); }
 
 void ExpectSameEntry(const tagMASKEDDIBINFO& entry, const REFERENCEENTRY& reference)
@@ -92,12 +110,16 @@ void ExpectSameEntry(const tagMASKEDDIBINFO& entry, const REFERENCEENTRY& refere
 struct IMAGECASE {
     const char* name;
     int bits;
-    bool withBlack, alpha;
+    bool withBlack, alpha, topDown;
 };
 const IMAGECASE imageCases[] = {
-    {"1-bit without black", 1, false, false}, {"4-bit", 4, true, false},      {"4-bit without black", 4, false, false},
-    {"8-bit", 8, true, false},                {"8-bit without black", 8, false, false}, {"16-bit", 16, true, false},
-    {"24-bit", 24, true, false},              {"32-bit", 32, true, true},    {"32-bit without alpha", 32, true, false},
+    {"1-bit without black", 1, false, false, false}, {"4-bit", 4, true, false, false},
+    {"4-bit without black", 4, false, false, false}, {"8-bit", 8, true, false, false},
+    {"8-bit without black", 8, false, false, false}, {"16-bit", 16, true, false, false},
+    {"24-bit", 24, true, false, false},              {"32-bit", 32, true, true, false},
+    {"32-bit without alpha", 32, true, false, false},
+    {"16-bit top-down", 16, true, false, true}, {"24-bit top-down", 24, true, false, true},
+    {"32-bit top-down", 32, true, true, true},
 };
 const SIZE sizes[] = {{1, 1}, {16, 16}, {33, 5}};
 
@@ -106,6 +128,7 @@ TEST(IconEntries, ColorKeyAndOpaqueEntriesEqualThePerPixelRoute)
     for (const IMAGECASE& c : imageCases) {
         for (const SIZE& size : sizes) {
             HBITMAP image = PatternImage(size.cx, size.cy, c.bits, c.withBlack, c.alpha);
+            if (c.topDown) image = TopDown(image);
             const COLORREF present = GetIndexColor(0) == 0 ? RGB(0xFF, 0xFF, 0xFF) : 0;
             const struct {
                 int corner;
