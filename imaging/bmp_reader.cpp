@@ -103,6 +103,59 @@ bool DibFitsBlocks(const unsigned char* info, size_t infoSize, const unsigned ch
     return true;
 }
 
+bool IsUncompressed(const unsigned char* info, size_t infoSize)
+{
+    if (infoSize < 4) return false;
+    const uint32_t headerSize = Read32(info);
+    if (headerSize == sizeof(BITMAPCOREHEADER)) return true;
+    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > infoSize) return false;
+    const uint32_t compression = Read32(info + 16);
+    return compression == BI_RGB || compression == BI_BITFIELDS || compression == 6 /* BI_ALPHABITFIELDS */;
+}
+
+// Compressed pixels: read whole, their stream checked, then decoded by GDI.
+HBITMAP DecodeThroughGdi(ScopedFile& file, unsigned char* info, DWORD infoSize, DWORD pixelSize)
+{
+    ScopedHeapBlock pixels(pixelSize);
+    if (!pixels.block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    DWORD error = 0;
+    if (!ReadExactly(file.handle, pixels.block, pixelSize, &error)) {
+        SetLastError(error);
+        return nullptr;
+    }
+    long long scanLines = 0;
+    if (!DibFitsBlocks(info, infoSize, pixels.bytes(), pixelSize, &scanLines)) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+    ScopedScreenDC screen;
+    if (!screen.dc) return nullptr;
+    ScopedMemoryDC memory(screen.dc);
+    if (!memory.dc) return nullptr;
+
+    // GDI does not always set an error when it refuses a header: an error left
+    // from earlier must not be taken for its reason.
+    auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(info);
+    void* bits = nullptr;
+    SetLastError(0);
+    ScopedGdiObject<HBITMAP> bitmap(CreateDIBSection(memory.dc, bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap.handle) {
+        if (GetLastError() == 0) SetLastError(kBadImage);
+        return nullptr;
+    }
+    SetLastError(0);
+    if (!SetDIBits(memory.dc, bitmap.handle, 0, static_cast<UINT>(scanLines), pixels.block, bitmapInfo,
+                   DIB_RGB_COLORS)) {
+        if (GetLastError() == 0) SetLastError(kBadImage);
+        return nullptr;
+    }
+    SetLastError(0);
+    return bitmap.Release();
+}
+
 }  // namespace
 
 bool BmpBlocksPresent(const unsigned char* file, size_t size)
@@ -179,45 +232,37 @@ HBITMAP LoadBmpFile(LPCSTR path)
     }
 
     const DWORD pixelSize = fileSize - pixelOffset;
-    ScopedHeapBlock pixels(pixelSize);
-    if (!pixels.block) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
     const DWORD infoSize = pixelOffset - kFileHeaderSize;
     unsigned char info[kInfoBlockSize] = {};
-    if (!ReadExactly(file.handle, info, infoSize, &error) || !ReadExactly(file.handle, pixels.block, pixelSize, &error)) {
+    if (!ReadExactly(file.handle, info, infoSize, &error)) {
         SetLastError(error);
         return nullptr;
     }
-    CloseHandle(file.handle);
-    file.handle = INVALID_HANDLE_VALUE;
+    // Uncompressed pixels are already in the section's own layout: they are
+    // read straight into it. Compressed ones go through the system's decoder.
+    if (!IsUncompressed(info, infoSize)) return DecodeThroughGdi(file, info, infoSize, pixelSize);
 
     long long scanLines = 0;
-    if (!DibFitsBlocks(info, infoSize, pixels.bytes(), pixelSize, &scanLines)) {
+    if (!DibFitsBlocks(info, infoSize, nullptr, pixelSize, &scanLines)) {
         SetLastError(kBadImage);
         return nullptr;
     }
-
-    ScopedScreenDC screen;
-    if (!screen.dc) return nullptr;
-    ScopedMemoryDC memory(screen.dc);
-    if (!memory.dc) return nullptr;
-
-    auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(info);
-    // GDI does not always set an error when it refuses a header: an error left
-    // from earlier must not be taken for its reason.
     void* bits = nullptr;
     SetLastError(0);
-    ScopedGdiObject<HBITMAP> bitmap(CreateDIBSection(memory.dc, bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap.handle) {
+    ScopedGdiObject<HBITMAP> bitmap(
+        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS, &bits, nullptr, 0));
+    BITMAP section = {};
+    if (!bitmap.handle || !bits || !GetObjectA(bitmap.handle, sizeof section, &section)) {
         if (GetLastError() == 0) SetLastError(kBadImage);
         return nullptr;
     }
-    SetLastError(0);
-    if (!SetDIBits(memory.dc, bitmap.handle, 0, static_cast<UINT>(scanLines), pixels.block, bitmapInfo,
-                   DIB_RGB_COLORS)) {
-        if (GetLastError() == 0) SetLastError(kBadImage);
+    const DWORD bytes = static_cast<DWORD>(section.bmWidthBytes) * static_cast<DWORD>(section.bmHeight);
+    if (bytes > pixelSize) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+    if (!ReadExactly(file.handle, bits, bytes, &error)) {
+        SetLastError(error);
         return nullptr;
     }
     SetLastError(0);

@@ -11,5 +11,5 @@
 // last-error value of its own.
 HBITMAP LoadPngFile(LPCSTR path);
 
-// libpng's read callback: reads from the file handle that is the I/O pointer.
+// libpng's read callback: takes the next bytes of the file held in memory.
 void ReadPngData(png_structp png, png_bytep data, size_t length);

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -57,6 +58,96 @@ double Measure(double pixels, const std::function<void()>& work)
         elapsed = Seconds() - start;
     } while (elapsed < 0.3);
     return pixels * runs / elapsed / 1e6;
+}
+
+// Files the readers and Pillow both decode, under /tmp so that a native
+// process finds them by the same name.
+struct READERFILE {
+    int side;
+    const char* picture;
+    std::string bmp, png;  // Unix paths
+};
+
+std::string WindowsPath(const std::string& unixPath)
+{
+    std::string path = "Z:" + unixPath;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+// Runs Debian's python3-pil on the files in a native process (Wine starts
+// Linux programs as they are) and returns its megapixels per second, in order.
+std::vector<double> PillowRates(const std::vector<std::string>& unixPaths)
+{
+    const std::string results = "/tmp/pictavor-bench-pil-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    std::string line = "Z:\\usr\\bin\\python3 " + std::string(PICTAVOR_SOURCE_DIR) + "/tests/bench_pil.py " + results;
+    for (const std::string& p : unixPaths) line += " " + p;
+    DeleteFileA(WindowsPath(results).c_str());
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<double> rates;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return rates;
+    WaitForSingleObject(process.hProcess, 600000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    // The native process is not a Windows one to wait for: its results file tells when it is done.
+    for (int i = 0; i < 1200 && rates.size() < unixPaths.size(); ++i) {
+        rates.clear();
+        const std::vector<unsigned char> text = ReadWholeFile(WindowsPath(results));
+        const std::string s(text.begin(), text.end());
+        for (size_t at = 0, end; (end = s.find('\n', at)) != std::string::npos; at = end + 1)
+            rates.push_back(std::atof(s.substr(at, end - at).c_str()));
+        if (rates.size() < unixPaths.size()) Sleep(100);
+    }
+    DeleteFileA(WindowsPath(results).c_str());
+    return rates;
+}
+
+void CompareReadersWithPillow()
+{
+    std::vector<READERFILE> files;
+    std::vector<std::string> unixPaths;
+    for (int side : {16, 256, 1024}) {
+        for (const char* picture : {"compressible", "noisy"}) {
+            HBITMAP image = MakeSection(side, side, 32);
+            unsigned char* bits = SectionBits(image);
+            uint32_t seed = 7;
+            for (int i = 0; i < side * side * 4; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                bits[i] = picture[0] == 'c' ? static_cast<unsigned char>((i / 4 % side + i / 4 / side) / 8 + (i % 4) * 40)
+                                            : static_cast<unsigned char>(seed >> 24);
+            }
+            const std::string base = "/tmp/pictavor-bench-" + std::to_string(side) + "-" + picture;
+            READERFILE f = {side, picture, base + ".bmp", base + ".png"};
+            const std::vector<unsigned char> bmp =
+                MakeBmp(side, side, 32, BI_RGB, {}, std::vector<unsigned char>(bits, bits + side * side * 4));
+            WriteWholeFile(WindowsPath(f.bmp), bmp.data(), bmp.size());
+            DataStream png;
+            EncodePng(png, image);
+            WriteWholeFile(WindowsPath(f.png), png.data, png.size);
+            DeleteObject(image);
+            files.push_back(f);
+            unixPaths.push_back(f.bmp);
+            unixPaths.push_back(f.png);
+        }
+    }
+    const std::vector<double> pillow = PillowRates(unixPaths);
+    std::printf("\n%-6s %-13s %12s %12s %7s %12s %12s %7s   (megapixels per second, 32-bit files)\n", "size",
+                "picture", "LoadBmpFile", "Pillow BMP", "ratio", "LoadPngFile", "Pillow PNG", "ratio");
+    for (size_t i = 0; i < files.size(); ++i) {
+        const READERFILE& f = files[i];
+        const double pixels = static_cast<double>(f.side) * f.side;
+        const std::string bmp = WindowsPath(f.bmp), png = WindowsPath(f.png);
+        const double bmpRate = Measure(pixels, [&] { DeleteObject(LoadBmpFile(bmp.c_str())); });
+        const double pngRate = Measure(pixels, [&] { DeleteObject(LoadPngFile(png.c_str())); });
+        const double pilBmp = pillow.size() > 2 * i ? pillow[2 * i] : 0, pilPng = pillow.size() > 2 * i + 1 ? pillow[2 * i + 1] : 0;
+        std::printf("%-6d %-13s %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", f.side, f.picture, bmpRate, pilBmp,
+                    pilBmp > 0 ? bmpRate / pilBmp : 0.0, pngRate, pilPng, pilPng > 0 ? pngRate / pilPng : 0.0);
+        DeleteFileA(bmp.c_str());
+        DeleteFileA(png.c_str());
+    }
 }
 
 std::string Figure(double rate)
@@ -184,5 +275,6 @@ int main()
         std::printf("%-6s %s\n", line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());
     }
     std::printf("\nwhole job, seven PNG files with alpha (16 to 256 pixels): %.1f ms\n", WholeJobMilliseconds());
+    CompareReadersWithPillow();
     return 0;
 }

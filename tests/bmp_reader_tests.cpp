@@ -1,6 +1,7 @@
 // tests/bmp_reader_tests.cpp - the BMP reader on made files and on the corpora.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/resources/resource.h"
@@ -30,11 +31,30 @@ LOADRESULT LoadBytes(const std::vector<unsigned char>& bytes)
 }
 
 // The first way the program reads a BMP file, then the reader of its own.
-HBITMAP LoadThroughAddPath(const std::string& path)
+HBITMAP LoadThroughAddPath(const std::string& path) { return LoadBitmapFile(path.c_str()); }
+
+// The reader's first route, kept as the reference for the one that reads
+// pixels straight into the section: every pixel through SetDIBits.
+HBITMAP LoadThroughSetDIBits(const std::string& path)
 {
-    HBITMAP bitmap = static_cast<HBITMAP>(
-        LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION | LR_VGACOLOR | LR_LOADFROMFILE));
-    return bitmap ? bitmap : LoadBmpFile(path.c_str());
+    const std::vector<unsigned char> file = ReadWholeFile(path);
+    if (file.size() < 14 + 4) return nullptr;
+    const uint32_t offset = file[10] | file[11] << 8 | file[12] << 16 | static_cast<uint32_t>(file[13]) << 24;
+    if (offset <= 14 || offset >= file.size()) return nullptr;
+    std::vector<unsigned char> info(file.begin() + 14, file.begin() + offset);
+    info.resize(std::max<size_t>(info.size(), 1064));
+    auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+    HDC dc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    BITMAP described = {};
+    if (bitmap && GetObjectA(bitmap, sizeof described, &described) &&
+        !SetDIBits(dc, bitmap, 0, described.bmHeight, file.data() + offset, header, DIB_RGB_COLORS)) {
+        DeleteObject(bitmap);
+        bitmap = nullptr;
+    }
+    DeleteDC(dc);
+    return bitmap;
 }
 
 // A 3 x 2 24-bit image, rows padded to 12 bytes, bottom row first.
@@ -225,6 +245,42 @@ int MaxDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
     for (size_t i = 0; i < a.size(); ++i)
         for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)));
     return most;
+}
+
+// Section bytes, size, depth and colour table.
+std::string Contents(HBITMAP bitmap)
+{
+    DIBSECTION section = {};
+    if (!bitmap || GetObjectA(bitmap, sizeof section, &section) != sizeof section) return "none";
+    GdiFlush();
+    std::string contents(static_cast<const char*>(section.dsBm.bmBits),
+                         static_cast<size_t>(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight);
+    RGBQUAD table[256] = {};
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const UINT colors = GetDIBColorTable(dc, 0, 256, table);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    contents.append(reinterpret_cast<const char*>(table), colors * sizeof(RGBQUAD));
+    return std::to_string(section.dsBm.bmWidth) + "x" + std::to_string(section.dsBm.bmHeight) + "x" +
+           std::to_string(section.dsBm.bmBitsPixel) + ":" + contents;
+}
+
+TEST(BmpCorpus, EveryFileReadsAsThroughSetDIBits)
+{
+    int compared = 0;
+    for (const char* folder : {"bmpsuite/g", "bmpsuite/q", "bmpsuite/b", "bmpsuite/x", "pngsuite/bmp"}) {
+        for (const std::string& path : ListFiles(TestDataPath(folder), "*.bmp")) {
+            HBITMAP fast = LoadBmpFile(path.c_str());
+            if (!fast) continue;  // refused files are the other tests' business
+            HBITMAP reference = LoadThroughSetDIBits(path);
+            EXPECT_EQ(Contents(fast), Contents(reference)) << path;
+            ++compared;
+            DeleteObject(fast);
+            if (reference) DeleteObject(reference);
+        }
+    }
+    EXPECT_GT(compared, 150);
 }
 
 TEST(BmpCorpus, GoodFilesAreReadWithTheirSizeDepthAndPixels)

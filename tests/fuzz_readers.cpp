@@ -3,6 +3,9 @@
 //
 //   fuzz_readers.exe COUNT [SEED]
 //
+// Without a seed one is made from the clock and printed, so that every run
+// tries other inputs and a failing one can be repeated.
+//
 // The system's loader sees only inputs that pass BmpBlocksPresent, the check
 // that is to stand before it wherever a file is read: Wine's loader reads past
 // the end of a file that is shorter than its header says.
@@ -17,6 +20,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -28,12 +32,16 @@ namespace {
 
 std::string currentInput;
 unsigned long long currentIndex;
+uint32_t seed;
 const char* currentReader = "";
 
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
 {
-    std::fprintf(stderr, "fuzz: exception 0x%08lX in %s at input %llu (from %s); kept as fuzz-crash.bin\n",
-                 pointers->ExceptionRecord->ExceptionCode, currentReader, currentIndex, currentInput.c_str());
+    std::fprintf(stderr,
+                 "fuzz: exception 0x%08lX in %s at input %llu (from %s) with seed %lu; kept as fuzz-crash.bin\n",
+                 pointers->ExceptionRecord->ExceptionCode, currentReader, currentIndex, currentInput.c_str(),
+                 static_cast<unsigned long>(seed));
+    std::fflush(stderr);
     CopyFileA(TempFilePath("fuzz.bin").c_str(), "fuzz-crash.bin", FALSE);
     ExitProcess(2);
 }
@@ -81,8 +89,13 @@ void Mutate(std::vector<unsigned char>& bytes)
 int main(int argc, char** argv)
 {
     const unsigned long long count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
-    state = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 12345u;
-    if (!state) state = 1;
+    seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10))
+                    : static_cast<uint32_t>(GetTickCount() ^ GetCurrentProcessId() << 16 ^ time(nullptr));
+    if (!seed) seed = 1;
+    state = seed;
+    std::printf("fuzz: seed %lu (again: fuzz_readers.exe %llu %lu)\n", static_cast<unsigned long>(seed), count,
+                static_cast<unsigned long>(seed));
+    std::fflush(stdout);
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
 
@@ -119,6 +132,8 @@ int main(int argc, char** argv)
                                                             LR_CREATEDIBSECTION | LR_VGACOLOR | LR_LOADFROMFILE)))
                 ++readSystem, DeleteObject(b);
         }
+        currentReader = "LoadBitmapFile";
+        if (HBITMAP b = LoadBitmapFile(path.c_str())) DeleteObject(b);
         currentReader = "LoadPngFile";
         if (HBITMAP b = LoadPngFile(path.c_str())) ++readPng, DeleteObject(b);
         if (currentIndex % 10000 == 9999)
