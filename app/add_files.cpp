@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/dialog_error.h"
+#include "app/file_dialogs.h"
 #include "app/list_commands.h"
 #include "app/modal_services.h"
 #include "app/resources/resource.h"
@@ -27,14 +27,7 @@ struct ScopedDrop {
 
 BOOL OpenImageFiles(HWND dialog)
 {
-    std::string filter = LoadResourceText(IDS_FILTER_BMPPNG);
-    filter += '\0';
-    filter += "*.bmp;*.png";
-    filter += '\0';
-    filter += LoadResourceText(IDS_FILTER_ALL);
-    filter += '\0';
-    filter += "*.*";
-    filter += '\0';  // the string's own terminator ends the list
+    const std::string filter = MakeFileFilter(IDS_FILTER_BMPPNG, "*.bmp;*.png");
     const std::string title = LoadResourceText(IDS_TITLE_ADD);
 
     // Two zero bytes past what the dialog may fill, so that walking the names

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/app_state.h"
-#include "app/dialog_error.h"
+#include "app/file_dialogs.h"
 #include "app/main_dialog.h"
 #include "app/modal_services.h"
 #include "app/resources/resource.h"
@@ -32,14 +32,7 @@ void ClearMask(HWND dialog, LISTITEM& item)
 
 void ChooseAlphaMask(HWND dialog)
 {
-    std::string filter = LoadResourceText(IDS_FILTER_BMP);
-    filter += '\0';
-    filter += "*.bmp";
-    filter += '\0';
-    filter += LoadResourceText(IDS_FILTER_ALL);
-    filter += '\0';
-    filter += "*.*";
-    filter += '\0';
+    const std::string filter = MakeFileFilter(IDS_FILTER_BMP, "*.bmp");
     const std::string title = LoadResourceText(IDS_TITLE_ALPHAMASK);
     std::string file(kFileBufferSize, '\0');
     file.replace(0, 5, "*.bmp");

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "app/dialog_error.h"
+#include "app/file_dialogs.h"
 #include "app/modal_services.h"
 #include "app/resources/resource.h"
 #include "app/string_box.h"
@@ -24,14 +24,7 @@ constexpr DWORD kSaveBufferSize = 4096;
 
 BOOL CreateIconFile(HWND owner)
 {
-    std::string filter = LoadResourceText(IDS_FILTER_ICO);
-    filter += '\0';
-    filter += "*.ico";
-    filter += '\0';
-    filter += LoadResourceText(IDS_FILTER_ALL);
-    filter += '\0';
-    filter += "*.*";
-    filter += '\0';
+    const std::string filter = MakeFileFilter(IDS_FILTER_ICO, "*.ico");
     const std::string title = LoadResourceText(IDS_TITLE_CREATE);
     std::string file(kSaveBufferSize, '\0');
     file.replace(0, 5, "*.ico");

@@ -270,9 +270,7 @@ TEST_F(AddFiles, OpenDialogFailuresShowTheSystemsText)
         messageBoxCalls.clear();
         commonDialogError = c.dialogError;
         Command(IDC_ADD);
-        char text[256] = "";
-        FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, c.lastError, 0, text,
-                       sizeof text, nullptr);
+        const std::string text = SystemText(c.lastError);
         ASSERT_EQ(messageBoxCalls.size(), 1u);
         EXPECT_EQ(messageBoxCalls[0].text, text);
         EXPECT_EQ(messageBoxCalls[0].type, static_cast<UINT>(MB_ICONERROR));
@@ -341,18 +339,6 @@ TEST_F(AddFiles, DroppedPathsLongerThanMaxPathArriveWhole)
     EXPECT_EQ(imageList[0].title.find(Ansi("拖放")), 0u);
 }
 
-// Every GDI object an add, a move, a delete or a clear makes is deleted again.
-// Wine does not count GDI objects per process, so the test counts how many
-// more objects fit before and after.
-size_t GdiCapacity()
-{
-    std::vector<HBITMAP> bitmaps;
-    bitmaps.reserve(70000);
-    while (HBITMAP b = CreateBitmap(1, 1, 1, 1, nullptr)) bitmaps.push_back(b);
-    for (HBITMAP b : bitmaps) DeleteObject(b);
-    return bitmaps.size();
-}
-
 TEST_F(AddFiles, TenThousandListOperationsLoseNoGdiObject)
 {
     const std::string bmp = temp.Write(TempFilePath("leak.bmp"), RampBmp(16, 16, 32));
@@ -415,9 +401,7 @@ TEST_F(AddFiles, OutOfMemoryInACommandIsReportedNotThrownIntoTheSystem)
 {
     answerOpenDialog = [](LPOPENFILENAMEA) -> BOOL { throw std::bad_alloc(); };
     Command(IDC_ADD);
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_NOT_ENOUGH_MEMORY, 0,
-                   text, sizeof text, nullptr);
+    const std::string text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
     EXPECT_TRUE(imageList.empty());

@@ -318,9 +318,7 @@ TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
     EXPECT_TRUE(messageBoxCalls.empty());
     commonDialogError = CDERR_MEMALLOCFAILURE;
     Command(IDC_MASKBROWSE);
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_NOT_ENOUGH_MEMORY, 0,
-                   text, sizeof text, nullptr);
+    const std::string text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
     EXPECT_EQ(imageList[0].mask, mask);
@@ -375,15 +373,6 @@ TEST_F(Colors, TheCornerComboStaysOnTopOfItsRadioButton)
     UpdateWindow(edge);
     PumpMessages();
     EXPECT_EQ(OnScreen(corner), shown) << "after a repaint";
-}
-
-size_t GdiCapacity()
-{
-    std::vector<HBITMAP> bitmaps;
-    bitmaps.reserve(70000);
-    while (HBITMAP b = CreateBitmap(1, 1, 1, 1, nullptr)) bitmaps.push_back(b);
-    for (HBITMAP b : bitmaps) DeleteObject(b);
-    return bitmaps.size();
 }
 
 TEST_F(Masks, TenThousandColourAndMaskCyclesLoseNoGdiObject)

@@ -568,9 +568,7 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
 
     commonDialogError = FNERR_BUFFERTOOSMALL;
     Command(IDC_CREATE);
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, ERROR_INSUFFICIENT_BUFFER, 0,
-                   text, sizeof text, nullptr);
+    const std::string text = SystemText(ERROR_INSUFFICIENT_BUFFER);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
 }

@@ -99,6 +99,23 @@ ScopedFakeModalServices::ScopedFakeModalServices() : previous(SetModalServices(&
 
 ScopedFakeModalServices::~ScopedFakeModalServices() { SetModalServices(previous); }
 
+std::string SystemText(DWORD error)
+{
+    char text[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
+                   nullptr);
+    return text;
+}
+
+size_t GdiCapacity()
+{
+    std::vector<HBITMAP> bitmaps;
+    bitmaps.reserve(70000);
+    while (HBITMAP b = CreateBitmap(1, 1, 1, 1, nullptr)) bitmaps.push_back(b);
+    for (HBITMAP b : bitmaps) DeleteObject(b);
+    return bitmaps.size();
+}
+
 void PumpMessages()
 {
     MSG message;

@@ -51,5 +51,12 @@ struct ScopedFakeModalServices {
     const MODALSERVICES* previous;
 };
 
+// The system's text for an error code, as the error box shows it.
+std::string SystemText(DWORD error);
+
+// How many more GDI objects fit: 1 x 1 bitmaps are made until one fails, then
+// freed. Wine keeps no per-process count, so a leak shows as a difference.
+size_t GdiCapacity();
+
 // Dispatches every message waiting for this thread.
 void PumpMessages();

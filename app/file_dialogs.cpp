@@ -1,9 +1,24 @@
-// app/dialog_error.cpp
-#include "app/dialog_error.h"
+// app/file_dialogs.cpp
+#include "app/file_dialogs.h"
 
 #include <cderr.h>
 
 #include "app/modal_services.h"
+#include "app/resources/resource.h"
+#include "app/string_box.h"
+
+std::string MakeFileFilter(UINT nameId, const char* pattern)
+{
+    std::string filter = LoadResourceText(nameId);
+    filter += '\0';
+    filter += pattern;
+    filter += '\0';
+    filter += LoadResourceText(IDS_FILTER_ALL);
+    filter += '\0';
+    filter += "*.*";
+    filter += '\0';  // the string's own terminator ends the list
+    return filter;
+}
 
 BOOL SetCommonDialogLastError()
 {
