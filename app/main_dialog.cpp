@@ -63,7 +63,6 @@ void EnableModeControls(HWND dialog, const MODEROW& row)
     EnableItem(dialog, IDC_MASKBROWSE, row.maskButton);
 }
 
-
 LISTITEM* SelectedItem(HWND dialog)
 {
     const int index = GetSelectedItemIndex(dialog);
