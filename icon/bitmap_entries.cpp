@@ -91,7 +91,7 @@ void SetPaletteIndex(unsigned char* row, int x, int bits, unsigned index)
 BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
     if (info.bmWidth <= 0 || info.bmHeight <= 0) return FailEntry(entry, ERROR_INVALID_DATA);
     ReleaseEntryBits(entry);
     entry.bitmap = info;
@@ -137,7 +137,7 @@ BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount)
 BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
     if (!PrepareBitmapEntry(entry, image, info.bmBitsPixel == 32 ? 24 : info.bmBitsPixel)) return FALSE;
     FinishBitmapEntry(entry);
     SetLastError(0);
@@ -147,7 +147,7 @@ BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
 BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLORREF key)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
     COLORPIXELS colors;
     if (!ReadColorPixels(image, colors)) return FailEntry(entry, GetLastError());
     const int bits = info.bmBitsPixel;
@@ -222,7 +222,7 @@ BOOL BuildAlphaMaskEntry(tagMASKEDDIBINFO& entry, HBITMAP image, HBITMAP mask)
 BOOL BuildAlphaChannelEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
     if (info.bmBitsPixel != 32) {
         SetLastError(static_cast<DWORD>(-IDS_ERR_BADALPHA));
         return FALSE;

@@ -52,6 +52,13 @@ bool ReadThroughGdi(HBITMAP image, const BITMAP& info, uint32_t* pixels)
 
 }  // namespace
 
+bool DescribeBitmap(HBITMAP image, BITMAP* info)
+{
+    if (GetObjectType(image) == OBJ_BITMAP && GetObjectA(image, sizeof *info, info)) return true;
+    SetLastError(ERROR_INVALID_HANDLE);
+    return false;
+}
+
 const uint32_t* COLORPIXELS::Row(int row)
 {
     if (whole) return whole + static_cast<size_t>(row) * width;
@@ -63,10 +70,7 @@ const uint32_t* COLORPIXELS::Row(int row)
 bool ReadColorPixels(HBITMAP image, COLORPIXELS& colors)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
+    if (!DescribeBitmap(image, &info)) return false;
     const uint64_t bytes = 4ull * info.bmWidth * info.bmHeight;
     if (info.bmWidth <= 0 || info.bmHeight <= 0 || bytes > kMaxBitmapBytes) {
         SetLastError(ERROR_INVALID_DATA);

@@ -30,6 +30,9 @@ struct COLORPIXELS {
     uint32_t* rowBuffer = nullptr;  // one row of a section that is not 32-bit
 };
 
+// The bitmap's description; false with ERROR_INVALID_HANDLE for anything else.
+bool DescribeBitmap(HBITMAP image, BITMAP* info);
+
 // False, with the last error set, when the bitmap can't be read whole.
 bool ReadColorPixels(HBITMAP image, COLORPIXELS& colors);
 

@@ -19,10 +19,7 @@ constexpr uint8_t kColorTypeRgba = 6;
 bool DescribeImage(HBITMAP image, tagMASKEDDIBINFO& entry)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return false;
-    }
+    if (!DescribeBitmap(image, &info)) return false;
     entry.bitmap = info;
     entry.colorCount = 0;
     return true;
@@ -59,15 +56,13 @@ BOOL EncodeRgbaEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
 BOOL BuildAlphaPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
+    if (!DescribeBitmap(image, &info)) return FALSE;
     if (info.bmBitsPixel != 32) {
         SetLastError(static_cast<DWORD>(-IDS_ERR_BADALPHA));
         return FALSE;
     }
-    if (!DescribeImage(image, entry)) return FALSE;
+    entry.bitmap = info;
+    entry.colorCount = 0;
     return FinishPngEntry(entry, EncodePng(entry.pngData, image));
 }
 
