@@ -10,10 +10,17 @@ packages=(
   cmake ninja-build dpkg-dev
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
-  googletest locales python3-pil icoutils
+  googletest locales python3-pil icoutils wine32:i386
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+# The shipped program is 32-bit: Wine's 32-bit loader comes from the i386 architecture.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  echo "bootstrap: adding the i386 architecture"
+  as_root dpkg --add-architecture i386
+  as_root apt-get update -q
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -24,6 +31,31 @@ if [ ${#missing[@]} -gt 0 ]; then
   as_root apt-get update -q
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# Some virtual machines run no 32-bit x86 code (the kernel answers "Exec format
+# error" even for a static program). There Wine's 32-bit loader runs through
+# qemu's user-mode emulator, registered for i386 programs with binfmt_misc.
+probe=$(mktemp)
+base64 -d > "$probe" <<'ELF'
+f0VMRgEBAQAAAAAAAAAAAAIAAwABAAAAVIAECDQAAABwAAAAAAAAADQAIAABACgAAwACAAEAAABUAAAAVIAECFSABAgJAAAACQAAAAUAAAABAAAAMdu4AQAAAM2AAC5zaHN0cnRhYgAudGV4dAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAALAAAAAQAAAAYAAABUgAQIVAAAAAkAAAAAAAAAAAAAAAEAAAAAAAAAAQAAAAMAAAAAAAAAAAAAAF0AAAARAAAAAAAAAAAAAAABAAAAAAAAAA==
+ELF
+chmod +x "$probe"
+if ! "$probe" 2>/dev/null; then
+  if ! dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed'; then
+    echo "bootstrap: this machine runs no 32-bit code natively; installing qemu's user-mode emulator"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user-static
+  fi
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -f "$binfmt/register" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt"
+  if [ ! -f "$binfmt/qemu-i386" ]; then
+    echo "bootstrap: registering qemu-i386 for 32-bit programs"
+    # ELF, 32-bit, little-endian, executable or shared object, machine i386.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' |
+      as_root tee "$binfmt/register" >/dev/null
+  fi
+  "$probe" || { echo "bootstrap: 32-bit programs still do not run" >&2; rm -f "$probe"; exit 1; }
+fi
+rm -f "$probe"
 
 # Wine takes the ANSI code page from the locale; 936 needs zh_CN.UTF-8 to exist.
 if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then

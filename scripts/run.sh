@@ -3,13 +3,19 @@
 # the image files given as arguments. Without a display it runs on a virtual
 # one, saves a screenshot of the main window, prints its path and closes the
 # program. PICTAVOR_CLICKS="X,Y X,Y ..." clicks those points of the window
-# (from its top left corner) before the screenshot.
+# (from its top left corner) before the screenshot. It runs the shipped 32-bit
+# program; PICTAVOR_ARCH=x86_64 runs the 64-bit build of the same sources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh" >/dev/null
 source "$root/scripts/wine-env.sh"
 
-exe="$root/build/x86_64/Pictavor.exe"
+arch=${PICTAVOR_ARCH:-i686}
+case $arch in
+  i686) exe="$root/build/i686/Pictavor.exe" wine=$WINE32 ;;
+  x86_64) exe="$root/build/x86_64/Pictavor.exe" wine=$WINE64 ;;
+  *) echo "run: PICTAVOR_ARCH is i686 or x86_64, not $arch" >&2; exit 2 ;;
+esac
 args=()
 # Wine's drive Z: is the Linux root.
 for f in "$@"; do
@@ -19,17 +25,18 @@ done
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
   ensure_prefix
-  exec "$WINE64" "$exe" "${args[@]}"
+  exec "$wine" "$exe" "${args[@]}"
 fi
 
 start_display
 trap stop_display EXIT
 ensure_prefix
-"$WINE64" "$exe" "${args[@]}" &
+"$wine" "$exe" "${args[@]}" &
 program=$!
 
+# Where 32-bit code runs through an emulator the window takes about a minute.
 window=
-for _ in $(seq 100); do
+for _ in $(seq 1500); do
   window=$(xdotool search --name '^Pictavor ver\. 2\.7$' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.2

@@ -6,6 +6,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export LC_ALL=zh_CN.UTF-8
 export WINE64=/usr/lib/wine/wine64
+export WINE32=/usr/lib/wine/wine
 export WINEARCH=win64
 
 # Starts a virtual display when there is none; stop_display ends it.
@@ -30,12 +31,17 @@ stop_display() {
   return 0
 }
 
-# Makes the prefix once; later starts reuse it. Windows are unmanaged and
+# Makes the prefix once; later starts reuse it. It is made with both Wines
+# installed, so that it holds the 32-bit system folder as well (a prefix made
+# by wine64 alone lacks it and is made anew). Windows are unmanaged and
 # drawn by Wine itself: there is no window manager on a virtual display, and a
 # managed window would wait two seconds for one whenever it is hidden.
 # 宋体 (SimSun) is not installed; the CJK font of the system stands in for it.
 # Wine draws the caption buttons with Marlett, which it does not find by itself here.
 ensure_prefix() {
+  if [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/.pictavor-ready" ]; then
     mkdir -p "$WINEPREFIX"
     "$WINE64" wineboot --init >/dev/null 2>&1 || true

@@ -586,14 +586,18 @@ BOOL CALLBACK FindEdit(HWND child, LPARAM found)
     return FALSE;
 }
 
-TEST_F(CreateCommand, TheRealProgramWritesWhatTheSaveDialogIsToldByTyping)
+// The program is this build's own and the shipped 32-bit one: whichever writes
+// it, the file equals the one this process builds.
+class RealProgram : public CreateCommand, public testing::WithParamInterface<std::string> {};
+
+TEST_P(RealProgram, WritesWhatTheSaveDialogIsToldByTyping)
 {
     const std::vector<std::string> files = {TestDataPath("bmpsuite/g/rgb24.bmp"),
                                             TestDataPath("pngsuite/png/basn6a08.png"),
                                             TestDataPath("bmpsuite/g/pal8.bmp")};
     const std::string target = TempFilePath("typed.ico");
     DeleteFileA(target.c_str());
-    std::string line = "\"" + BinaryPath("Pictavor.exe") + "\"";
+    std::string line = "\"" + GetParam() + "\"";
     for (const std::string& f : files) line += " \"" + f + "\"";
     RUNNING running;
     ASSERT_TRUE(Start(line, running));
@@ -611,7 +615,7 @@ TEST_F(CreateCommand, TheRealProgramWritesWhatTheSaveDialogIsToldByTyping)
     SendMessageA(edit, EM_SETSEL, 0, -1);
     for (char c : target) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
     PostMessageA(save, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 200 && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    for (int i = 0; i < 2400 && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
     Sleep(200);
     PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(running), 0u);
@@ -624,7 +628,15 @@ TEST_F(CreateCommand, TheRealProgramWritesWhatTheSaveDialogIsToldByTyping)
     EXPECT_EQ(WriteIcon(imageList, target), written);
     DeleteFileA(target.c_str());
     ExpectSystemLoaderAgrees(written);
-    KeepForOtherReaders(written, "from-the-program");
+    KeepForOtherReaders(written, GetParam() == ShippedProgramPath() ? "from-the-shipped-program" : "from-the-program");
 }
+
+std::vector<std::string> Programs()
+{
+    std::vector<std::string> programs = {BinaryPath("Pictavor.exe")};
+    if (ShippedProgramPath() != programs[0]) programs.push_back(ShippedProgramPath());
+    return programs;
+}
+INSTANTIATE_TEST_SUITE_P(BothBuilds, RealProgram, testing::ValuesIn(Programs()));
 
 }  // namespace

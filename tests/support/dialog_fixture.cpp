@@ -93,8 +93,10 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
 
 HWND WaitForWindow(RUNNING& running, HWND previous)
 {
+    // Generous: a 32-bit program started through an emulator takes about a
+    // minute to show its first window.
     FINDWINDOW find = {running.process.dwProcessId, previous, nullptr};
-    for (int i = 0; i < 300 && !find.found; ++i) {
+    for (int i = 0; i < 6000 && !find.found; ++i) {
         Sleep(50);
         EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&find));
     }
@@ -115,7 +117,7 @@ bool Start(const std::string& commandLine, RUNNING& running)
 DWORD WaitForExit(RUNNING& running)
 {
     DWORD code = 0xDEAD;
-    if (WaitForSingleObject(running.process.hProcess, 20000) == WAIT_OBJECT_0)
+    if (WaitForSingleObject(running.process.hProcess, 120000) == WAIT_OBJECT_0)
         GetExitCodeProcess(running.process.hProcess, &code);
     else
         TerminateProcess(running.process.hProcess, 0xDEAD);

@@ -45,5 +45,5 @@ struct RUNNING {
 bool Start(const std::string& commandLine, RUNNING& running);
 // Waits for the window `running` shows next, other than `previous`.
 HWND WaitForWindow(RUNNING& running, HWND previous);
-// Waits up to 20 s for the exit and returns the exit code (0xDEAD when it was killed).
+// Waits up to 120 s for the exit and returns the exit code (0xDEAD when it was killed).
 DWORD WaitForExit(RUNNING& running);
