@@ -65,17 +65,22 @@ BOOL OpenImageFiles(HWND dialog)
 
 void AddImageFile(HWND dialog, LPCSTR path)
 {
+    constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
     HBITMAP image = LoadBitmapFile(path);
     if (image) {
         AddBitmapItem(dialog, path, image);
         return;
     }
+    const bool largeBmp = GetLastError() == kTooLarge;
+    SetLastError(0);
     image = LoadPngFile(path);
     if (image) {
         AddPngItem(dialog, path, image);
         return;
     }
-    SetLastError(static_cast<DWORD>(-IDS_ERR_BADIMAGE));
+    // A sound image past the limits is told as such; anything else is not an image.
+    const bool large = largeBmp || GetLastError() == kTooLarge;
+    SetLastError(large ? kTooLarge : static_cast<DWORD>(-IDS_ERR_BADIMAGE));
     ShowLastError(dialog);
 }
 

@@ -14,6 +14,7 @@ constexpr DWORD kFileHeaderSize = 14;
 constexpr DWORD kMaxPixelOffset = 1078;  // 14 + 40 + a full 256-entry colour table
 constexpr DWORD kInfoBlockSize = kMaxPixelOffset - kFileHeaderSize;
 constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
+constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 
 uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 uint32_t Read32(const unsigned char* p)
@@ -38,12 +39,14 @@ bool ReadExactly(HANDLE file, void* buffer, DWORD size, DWORD* error)
 
 // The system's DIB functions take no lengths: they read what the header tells
 // them. So the header is checked against what was really read before they see it.
-bool DibFitsBlocks(const unsigned char* info, size_t infoSize, const unsigned char* pixels, size_t pixelSize,
-                   long long* scanLines)
+// 0 when the blocks fit; kTooLarge for a sound header of an image larger than
+// the program can hold; kBadImage otherwise.
+DWORD DibFitsBlocks(const unsigned char* info, size_t infoSize, const unsigned char* pixels, size_t pixelSize,
+                    long long* scanLines)
 {
-    if (infoSize < 4) return false;
+    if (infoSize < 4) return kBadImage;
     const uint32_t headerSize = Read32(info);
-    if (headerSize > infoSize) return false;
+    if (headerSize > infoSize) return kBadImage;
 
     long long width, height;
     uint32_t bits, compression, colors, entrySize;
@@ -68,39 +71,42 @@ bool DibFitsBlocks(const unsigned char* info, size_t infoSize, const unsigned ch
         const uint32_t masks = compression == BI_BITFIELDS ? 12 : compression == 6 /* BI_ALPHABITFIELDS */ ? 16 : 0;
         tableOffset = headerSize > sizeof(BITMAPINFOHEADER) + masks ? headerSize : sizeof(BITMAPINFOHEADER) + masks;
     } else {
-        return false;
+        return kBadImage;
     }
-    if (tableOffset + static_cast<uint64_t>(colors) * entrySize > infoSize) return false;
+    if (tableOffset + static_cast<uint64_t>(colors) * entrySize > infoSize) return kBadImage;
 
     const long long lines = height < 0 ? -height : height;
-    if (width <= 0 || lines == 0 || width > kMaxImageSide || lines > kMaxImageSide) return false;
+    if (width <= 0 || lines == 0) return kBadImage;
+    // A size past the limits is told apart from damage only for a depth that exists.
+    const DWORD tooLarge = bits <= 32 ? kTooLarge : kBadImage;
+    if (width > kMaxImageSide || lines > kMaxImageSide) return tooLarge;
     const uint64_t bitmapBytes = DibRowBytes(width, bits) * lines;
-    if (bitmapBytes > kMaxBitmapBytes) return false;
+    if (bitmapBytes > kMaxBitmapBytes) return tooLarge;
 
     switch (compression) {
     case BI_RGB:
     case BI_BITFIELDS:
     case 6:
-        if (pixelSize < bitmapBytes) return false;
+        if (pixelSize < bitmapBytes) return kBadImage;
         break;
     case BI_RLE8:
     case BI_RLE4: {
         // Top-down RLE does not exist; the stream is walked before GDI decodes it.
-        if (height < 0 || bits != (compression == BI_RLE8 ? 8u : 4u)) return false;
+        if (height < 0 || bits != (compression == BI_RLE8 ? 8u : 4u)) return kBadImage;
         const uint32_t declared = Read32(info + 20);
-        if (declared > pixelSize) return false;
+        if (declared > pixelSize) return kBadImage;
         if (!RleStaysInside(pixels, declared ? declared : pixelSize, static_cast<int>(bits), width, lines))
-            return false;
+            return kBadImage;
         break;
     }
     default: {
         const uint32_t declared = Read32(info + 20);
-        if (declared > pixelSize) return false;
+        if (declared > pixelSize) return kBadImage;
         break;
     }
     }
     *scanLines = lines;
-    return true;
+    return 0;
 }
 
 bool IsUncompressed(const unsigned char* info, size_t infoSize)
@@ -127,8 +133,8 @@ HBITMAP DecodeThroughGdi(ScopedFile& file, unsigned char* info, DWORD infoSize, 
         return nullptr;
     }
     long long scanLines = 0;
-    if (!DibFitsBlocks(info, infoSize, pixels.bytes(), pixelSize, &scanLines)) {
-        SetLastError(kBadImage);
+    if (const DWORD unfit = DibFitsBlocks(info, infoSize, pixels.bytes(), pixelSize, &scanLines)) {
+        SetLastError(unfit);
         return nullptr;
     }
     ScopedScreenDC screen;
@@ -165,7 +171,7 @@ bool BmpBlocksPresent(const unsigned char* file, size_t size)
     if (pixelOffset <= kFileHeaderSize || pixelOffset >= size) return false;
     long long scanLines = 0;
     return DibFitsBlocks(file + kFileHeaderSize, size - kFileHeaderSize, file + pixelOffset, size - pixelOffset,
-                         &scanLines);
+                         &scanLines) == 0;
 }
 
 bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, long long width, long long height)
@@ -243,8 +249,8 @@ HBITMAP LoadBmpFile(LPCSTR path)
     if (!IsUncompressed(info, infoSize)) return DecodeThroughGdi(file, info, infoSize, pixelSize);
 
     long long scanLines = 0;
-    if (!DibFitsBlocks(info, infoSize, nullptr, pixelSize, &scanLines)) {
-        SetLastError(kBadImage);
+    if (const DWORD unfit = DibFitsBlocks(info, infoSize, nullptr, pixelSize, &scanLines)) {
+        SetLastError(unfit);
         return nullptr;
     }
     void* bits = nullptr;

@@ -8,8 +8,11 @@
 #include "imaging/bitmap_utils.h"
 #include "model/win32_holders.h"
 #include "imaging/image_limits.h"
+#include "model/message_ids.h"
 
 namespace {
+
+constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 
 // The file, read in large blocks into a buffer that stays warm from one
 // block to the next: a new block of memory as large as the file costs more
@@ -41,13 +44,19 @@ HBITMAP DecodePng(PNGINPUT* input)
         return nullptr;
     }
 
-    // Whatever the file claims, no bitmap larger than the program can hold is attempted.
-    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     // Ancillary chunks are kept only in small numbers and sizes, whatever the build's defaults.
     png_set_chunk_cache_max(png, kMaxPngChunkCount);
     png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
     png_set_read_fn(png, input, ReadPngData);
     png_read_info(png, info);
+    // Whatever the file claims, no bitmap larger than the program can hold is
+    // attempted; the size is known here, before anything is made for it.
+    const uint64_t claimedWidth = png_get_image_width(png, info), claimedHeight = png_get_image_height(png, info);
+    if (claimedWidth > kMaxImageSide || claimedHeight > kMaxImageSide ||
+        DibRowBytes(claimedWidth, 24) * claimedHeight > kMaxBitmapBytes) {
+        SetLastError(kTooLarge);
+        png_error(png, "image too large");
+    }
 
     png_set_strip_16(png);
     png_set_gray_to_rgb(png);
@@ -67,7 +76,11 @@ HBITMAP DecodePng(PNGINPUT* input)
     const int bitCount = png_get_channels(png, info) * depth;
     if (bitCount != 24 && bitCount != 32) png_error(png, "unexpected pixel layout after the transforms");
     const uint64_t stride = DibRowBytes(width, bitCount);
-    if (stride * height > kMaxBitmapBytes || rowBytes > stride) png_error(png, "image too large");
+    if (stride * height > kMaxBitmapBytes) {
+        SetLastError(kTooLarge);
+        png_error(png, "image too large");
+    }
+    if (rowBytes > stride) png_error(png, "unexpected row size");
 
     // The rows are decoded straight into the section, bottom row last in the file.
     void* bits = nullptr;

@@ -228,6 +228,26 @@ TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
     }
 }
 
+// Sound files of images past what the program holds (made by make_large_images.py
+// before the tests run): 16384 and 30000 pixels square PNGs, and a BMP header
+// of 60000 x 60000 pixels.
+TEST_F(AddFiles, ImagesTooLargeToHoldAreToldAsSuchAndChangeNothing)
+{
+    const std::string tooLarge = Ansi("图像太大，无法打开。");
+    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
+    const size_t before = GdiCapacity();
+    for (const char* name : {"large-16384.png", "large-30000.png", "large-60000.bmp"}) {
+        SCOPED_TRACE(name);
+        messageBoxCalls.clear();
+        AddImageFile(dialog, BinaryPath(std::string("large-images/") + name).c_str());
+        ASSERT_EQ(messageBoxCalls.size(), 1u);
+        EXPECT_EQ(messageBoxCalls[0].text, tooLarge);
+        EXPECT_EQ(ListEntries(dialog), std::vector<std::string>{"rgb24.bmp"});
+        EXPECT_EQ(Selection(), 0);
+    }
+    EXPECT_EQ(GdiCapacity(), before);
+}
+
 TEST_F(AddFiles, OpenDialogIsAskedAsTheProgramNeedsIt)
 {
     OPENFILENAMEA seen = {};

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks the shipped program: a 32-bit Windows GUI executable that carries its
+# Checks the shipped program: a 32-bit, large-address-aware Windows GUI executable that carries its
 # resources and imports nothing but Windows' own DLLs.
 set -u
 export LC_ALL=C
@@ -10,6 +10,7 @@ status=0
 dump=$(i686-w64-mingw32-objdump -p "$exe")
 
 grep -q 'file format pei-i386' <<<"$dump" || fail "not a 32-bit (i386) PE file"
+grep -q 'large address aware' <<<"$dump" || fail "not linked large-address-aware"
 grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$dump" || fail "not a GUI-subsystem program"
 
 allowed='^(KERNEL32|USER32|GDI32|COMDLG32|SHELL32|ADVAPI32|msvcrt)\.dll$'
