@@ -5,6 +5,7 @@
 
 #include "icon/entry_builders.h"
 #include "icon/entry_canvas.h"
+#include "icon/palette_black.h"
 #include "imaging/bitmap_utils.h"
 #include "model/win32_holders.h"
 #include "imaging/image_limits.h"
@@ -28,35 +29,6 @@ uint32_t CornerPixel(COLORPIXELS& colors, int corner)
     return colors.Row(colors.height - 1 - y)[x];
 }
 
-// The palette index the platform puts for black into a bitmap with this
-// colour table, so that blackened pixels are exactly what SetPixelV gives.
-bool NearestBlackIndex(const tagMASKEDDIBINFO& entry, unsigned* index)
-{
-    BITMAPINFOHEADER header = entry.header;
-    header.biWidth = header.biHeight = 1;
-    header.biClrUsed = entry.colorCount;
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colors[256];
-    } info;
-    info.header = header;
-    std::memcpy(info.colors, entry.colorTable, sizeof info.colors);
-    void* bits = nullptr;
-    ScopedGdiObject<HBITMAP> probe(
-        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!probe.handle) return false;
-    ScopedMemoryDC dc(nullptr);
-    if (!dc.dc) return false;
-    {
-        ScopedSelectObject select(dc.dc, probe.handle);
-        SetPixelV(dc.dc, 0, 0, RGB(0, 0, 0));
-    }
-    GdiFlush();
-    const unsigned char byte = *static_cast<unsigned char*>(bits);
-    *index = byte >> (8 - header.biBitCount);
-    return true;
-}
-
 // Copies a section's rows in place of GetDIBits where the layouts allow: the
 // same depth, or 32 bits read at 24 (the fourth byte dropped). Row padding stays 0.
 bool CopySectionRows(HBITMAP image, int bitCount, unsigned char* out, uint32_t stride)
@@ -78,12 +50,15 @@ bool CopySectionRows(HBITMAP image, int bitCount, unsigned char* out, uint32_t s
     return true;
 }
 
-void SetPaletteIndex(unsigned char* row, int x, int bits, unsigned index)
+// Whether any pixel has the colour `pixel` (blue, green, red).
+bool HasColor(COLORPIXELS& colors, uint32_t pixel)
 {
-    const int bit = x * bits;
-    const int shift = 8 - bits - bit % 8;
-    const unsigned field = ((1u << bits) - 1) << shift;
-    row[bit / 8] = static_cast<unsigned char>((row[bit / 8] & ~field) | (index << shift));
+    for (int row = 0; row < colors.height; ++row) {
+        const uint32_t* p = colors.Row(row);
+        for (int x = 0; x < colors.width; ++x)
+            if ((p[x] & 0x00FFFFFF) == pixel) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -153,10 +128,16 @@ BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLO
     const int bits = info.bmBitsPixel;
     if (!PrepareBitmapEntry(entry, image, bits)) return FALSE;
 
-    unsigned black = 0;
-    if (bits <= 8 && !NearestBlackIndex(entry, &black)) return FailEntry(entry, GetLastError());
     if (corner >= 0 && corner <= 3) key = PixelColor(CornerPixel(colors, corner));
     const uint32_t keyPixel = GetRValue(key) << 16 | GetGValue(key) << 8 | GetBValue(key);
+
+    // Transparent pixels of a palette image take a black table entry; the
+    // entry may become deeper for it (only when some pixel is transparent).
+    unsigned black = 0;
+    if (bits <= 8 && HasColor(colors, keyPixel) &&
+        !PlaceTransparentBlack(entry, image, ImageColorCount(image, bits), &black))
+        return FailEntry(entry, GetLastError());
+    const int entryBits = entry.header.biBitCount;
 
     // A 32-bit image whose fourth byte is 0 throughout has no alpha: Windows
     // draws it by the AND mask alone, other readers would show nothing at all.
@@ -180,10 +161,10 @@ BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLO
                 continue;
             }
             SetMaskBit(entry, x, row);
-            if (bits <= 8)
-                SetPaletteIndex(out, x, bits, black);
+            if (entryBits <= 8)
+                SetPaletteIndex(out, x, entryBits, black);
             else
-                std::memset(out + static_cast<size_t>(x) * (bits / 8), 0, bits / 8);
+                std::memset(out + static_cast<size_t>(x) * (entryBits / 8), 0, entryBits / 8);
         }
     }
     FinishBitmapEntry(entry);

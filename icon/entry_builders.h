@@ -17,7 +17,9 @@ BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount);
 BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
 
 // Pixels of the key colour, or of the colour of corner 0-3 when `corner` is
-// one, become transparent and black (the palette's nearest to black).
+// one, become transparent and black. A palette entry gets a black table
+// entry for them where it has none: in a free slot, else at the next depth
+// (1 -> 4, 4 -> 8 bits, a full 256-colour table -> 24 bits).
 BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLORREF key);
 
 // 32-bit entries whose alpha is the mean of the mask's red, green and blue,

@@ -1,5 +1,5 @@
 // icon/entry_canvas.h - what the bitmap builders share: the image's colours
-// read out once, and the AND mask set bit by bit in the entry.
+// read out once, and the AND mask and palette indexes set bit by bit in the entry.
 #pragma once
 
 #include <windows.h>
@@ -47,6 +47,21 @@ inline void SetMaskBit(tagMASKEDDIBINFO& entry, int x, int row)
 {
     const uint32_t stride = (static_cast<uint32_t>(entry.header.biWidth) + 31) / 32 * 4;
     entry.andBits[static_cast<size_t>(row) * stride + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
+}
+
+// Index `x` of a row of `bits` (1, 4 or 8) bits per pixel, leftmost pixel in the high bits.
+inline unsigned PaletteIndex(const unsigned char* row, int x, int bits)
+{
+    const int bit = x * bits;
+    return row[bit / 8] >> (8 - bits - bit % 8) & ((1u << bits) - 1);
+}
+
+inline void SetPaletteIndex(unsigned char* row, int x, int bits, unsigned index)
+{
+    const int bit = x * bits;
+    const int shift = 8 - bits - bit % 8;
+    const unsigned field = ((1u << bits) - 1) << shift;
+    row[bit / 8] = static_cast<unsigned char>((row[bit / 8] & ~field) | (index << shift));
 }
 
 // The last step of every bitmap builder: the header covers colour and mask.

@@ -1,7 +1,8 @@
 // tests/icon_tests.cpp - icon entries and files: every builder equal to the
-// per-pixel reference, the byte layout, the safe replace of the target, and
-// the system's own icon loader reading back what was written. The icons
-// written here are also left in icon-readers/ for the readers outside Wine.
+// per-pixel reference, the byte layout, the safe replace of the target, the
+// system's own icon loader reading back what was written, and palette images
+// drawn with the background at their transparent pixels. The icons written
+// here are also left in icon-readers/ for the readers outside Wine.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -18,6 +19,7 @@
 #include "icon/entry_builders.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
+#include "icon/palette_black.h"
 #include "imaging/bitmap_utils.h"
 #include "imaging/png_writer.h"
 #include "model/colors.h"
@@ -36,6 +38,7 @@ const uint32_t colours24[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 
                               0xFEFFFF, 0x102030, 0xC0C0C0, 0x800080, 0x00FFFF};
 const BYTE alphas[] = {255, 0, 128, 255, 64, 255, 0, 255, 200, 255, 1};
 
+// A full colour table; only `withBlack` puts black in it (at index 0).
 std::vector<RGBQUAD> Palette(int bits, bool withBlack)
 {
     std::vector<RGBQUAD> colors;
@@ -45,6 +48,7 @@ std::vector<RGBQUAD> Palette(int bits, bool withBlack)
                           static_cast<BYTE>((i * 37) & 0xFF), 0});
     }
     if (bits >= 4) colors[(1 << bits) - 3] = colors[3];  // one colour at two indexes
+    if (withBlack) colors[0] = {0, 0, 0, 0};
     return colors;
 }
 
@@ -113,12 +117,12 @@ struct IMAGECASE {
     bool withBlack, alpha, topDown;
 };
 const IMAGECASE imageCases[] = {
-    {"1-bit without black", 1, false, false, false}, {"4-bit", 4, true, false, false},
-    {"4-bit without black", 4, false, false, false}, {"8-bit", 8, true, false, false},
-    {"8-bit without black", 8, false, false, false}, {"16-bit", 16, true, false, false},
-    {"24-bit", 24, true, false, false},              {"32-bit", 32, true, true, false},
-    {"32-bit without alpha", 32, true, false, false},
-    {"16-bit top-down", 16, true, false, true}, {"24-bit top-down", 24, true, false, true},
+    {"1-bit", 1, true, false, false},                {"1-bit without black", 1, false, false, false},
+    {"4-bit", 4, true, false, false},                {"4-bit without black", 4, false, false, false},
+    {"8-bit", 8, true, false, false},                {"8-bit without black", 8, false, false, false},
+    {"16-bit", 16, true, false, false},              {"24-bit", 24, true, false, false},
+    {"32-bit", 32, true, true, false},               {"32-bit without alpha", 32, true, false, false},
+    {"16-bit top-down", 16, true, false, true},      {"24-bit top-down", 24, true, false, true},
     {"32-bit top-down", 32, true, true, true},
 };
 const SIZE sizes[] = {{1, 1}, {16, 16}, {33, 5}};
@@ -321,61 +325,68 @@ PICTURE DecodeEntry(const std::vector<unsigned char>& file, const DIRENTRY& d)
     return picture;
 }
 
-// Draws every entry with the system's own icon loader on black and on white
-// and compares with the intended picture: alpha, AND mask and colour all show.
+// Draws one entry with the system's own icon loader on black and on white and
+// compares with the picture `want`, channel by channel within `tolerance`.
+void ExpectDrawnAs(const std::vector<unsigned char>& file, const DIRENTRY& d, const PICTURE& want, int tolerance)
+{
+    ASSERT_FALSE(want.rgba.empty());
+    HICON icon = CreateIconFromResourceEx(const_cast<unsigned char*>(file.data() + d.offset), d.bytes, TRUE,
+                                          0x00030000, want.width, want.height, 0);
+    ASSERT_NE(icon, nullptr) << d.width << "x" << d.height << " " << d.bitCount;
+    for (uint32_t background : {0x000000u, 0xFFFFFFu}) {
+        HBITMAP canvas = MakeSection(want.width, want.height, 32);
+        auto* pixels = reinterpret_cast<uint32_t*>(SectionBits(canvas));
+        for (int i = 0; i < want.width * want.height; ++i) pixels[i] = background;
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, canvas);
+        DrawIconEx(dc, 0, 0, icon, want.width, want.height, 0, nullptr, DI_NORMAL);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        GdiFlush();
+        int mismatches = 0;
+        for (int y = 0; y < want.height; ++y)
+            for (int x = 0; x < want.width; ++x) {
+                const uint32_t w = want.rgba[static_cast<size_t>(y) * want.width + x], a = w >> 24;
+                const uint32_t got = pixels[static_cast<size_t>(want.height - 1 - y) * want.width + x];
+                for (int shift : {0, 8, 16}) {
+                    const int c = w >> shift & 0xFF, bg = background >> shift & 0xFF;
+                    const int expected =
+                        want.alphaChannel ? (c * static_cast<int>(a) + bg * (255 - static_cast<int>(a)) + 127) / 255
+                                          : (a ? 0 : bg) ^ c;
+                    if (std::abs(static_cast<int>(got >> shift & 0xFF) - expected) > tolerance && mismatches++ < 3)
+                        ADD_FAILURE() << "entry " << want.width << "x" << want.height << "x" << d.bitCount << " pixel "
+                                      << x << "," << y << " on " << std::hex << background << ": got " << got
+                                      << " want " << w;
+                }
+            }
+        EXPECT_EQ(mismatches, 0);
+        DeleteObject(canvas);
+    }
+    DestroyIcon(icon);
+}
+
+// Every entry drawn as the entry itself says: alpha, AND mask and colour all show.
 void ExpectSystemLoaderAgrees(const std::vector<unsigned char>& file)
 {
-    for (const DIRENTRY& d : Directory(file)) {
-        const PICTURE want = DecodeEntry(file, d);
-        ASSERT_FALSE(want.rgba.empty());
-        HICON icon = CreateIconFromResourceEx(const_cast<unsigned char*>(file.data() + d.offset), d.bytes, TRUE,
-                                              0x00030000, want.width, want.height, 0);
-        ASSERT_NE(icon, nullptr) << d.width << "x" << d.height << " " << d.bitCount;
-        for (uint32_t background : {0x000000u, 0xFFFFFFu}) {
-            HBITMAP canvas = MakeSection(want.width, want.height, 32);
-            auto* pixels = reinterpret_cast<uint32_t*>(SectionBits(canvas));
-            for (int i = 0; i < want.width * want.height; ++i) pixels[i] = background;
-            HDC dc = CreateCompatibleDC(nullptr);
-            HGDIOBJ old = SelectObject(dc, canvas);
-            DrawIconEx(dc, 0, 0, icon, want.width, want.height, 0, nullptr, DI_NORMAL);
-            SelectObject(dc, old);
-            DeleteDC(dc);
-            GdiFlush();
-            int mismatches = 0;
-            for (int y = 0; y < want.height; ++y)
-                for (int x = 0; x < want.width; ++x) {
-                    const uint32_t w = want.rgba[static_cast<size_t>(y) * want.width + x], a = w >> 24;
-                    const uint32_t got = pixels[static_cast<size_t>(want.height - 1 - y) * want.width + x];
-                    for (int shift : {0, 8, 16}) {
-                        const int c = w >> shift & 0xFF, bg = background >> shift & 0xFF;
-                        const int expected =
-                            want.alphaChannel ? (c * static_cast<int>(a) + bg * (255 - static_cast<int>(a)) + 127) / 255
-                                              : (a ? 0 : bg) ^ c;
-                        if (std::abs(static_cast<int>(got >> shift & 0xFF) - expected) > 2 && mismatches++ < 3)
-                            ADD_FAILURE() << "entry " << want.width << "x" << want.height << "x" << d.bitCount
-                                          << " pixel " << x << "," << y << " on " << std::hex << background
-                                          << ": got " << got << " want " << w;
-                    }
-                }
-            EXPECT_EQ(mismatches, 0);
-            DeleteObject(canvas);
-        }
-        DestroyIcon(icon);
-    }
+    for (const DIRENTRY& d : Directory(file)) ExpectDrawnAs(file, d, DecodeEntry(file, d), 2);
 }
 
 // Leaves the icon and its intended pictures for the readers outside Wine:
 // NAME.ico and NAME.expect (per entry: width, height, then RGBA top row first).
-void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* name)
+// The pictures are the entries' own unless `pictures` gives them.
+void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* name,
+                         const std::vector<PICTURE>& pictures = {})
 {
     const std::string folder = BinaryPath("icon-readers");
     CreateDirectoryA(folder.c_str(), nullptr);
     WriteWholeFile(folder + "/" + name + ".ico", file.data(), file.size());
     std::vector<unsigned char> expect;
-    for (const DIRENTRY& d : Directory(file)) {
-        const PICTURE p = DecodeEntry(file, d);
+    const std::vector<DIRENTRY> directory = Directory(file);
+    for (size_t i = 0; i < directory.size(); ++i) {
+        const DIRENTRY& d = directory[i];
+        const PICTURE p = i < pictures.size() ? pictures[i] : DecodeEntry(file, d);
         for (uint32_t v : {static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), d.bitCount})
-            for (int i = 0; i < 4; ++i) expect.push_back(static_cast<unsigned char>(v >> (8 * i)));
+            for (int k = 0; k < 4; ++k) expect.push_back(static_cast<unsigned char>(v >> (8 * k)));
         for (uint32_t px : p.rgba)
             for (int shift : {16, 8, 0, 24}) expect.push_back(static_cast<unsigned char>(px >> shift));
     }
@@ -524,6 +535,177 @@ TEST(IconFile, TooManyEntriesAreRefusedNotWrapped)
     large[0].bytesInRes = large[1].bytesInRes = 0x80000000u;
     EXPECT_FALSE(MakeIconDirectory(large, directory));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+}
+
+// ---- palette images in the transparent modes ----
+
+// A colour table of `count` colours: fuchsia (the chosen colour of the cases)
+// first, black last when `black`, one colour at two indexes, and no other black.
+std::vector<RGBQUAD> KeyPalette(int count, bool black)
+{
+    std::vector<RGBQUAD> colors;
+    for (int i = 0; i < count; ++i)
+        colors.push_back(
+            {static_cast<BYTE>(20 + i * 7 % 200), static_cast<BYTE>(255 - i), static_cast<BYTE>(10 + i % 50), 0});
+    colors[0] = {255, 0, 255, 0};
+    if (count > 5) colors[count - 2] = colors[3];
+    if (black) colors[count - 1] = {0, 0, 0, 0};
+    return colors;
+}
+
+// A palette section of `colors` (biClrUsed is their number) whose pixels use
+// every index when there are as many; the top left pixel has index 1 if there is one.
+HBITMAP KeyImage(int width, int height, int bits, const std::vector<RGBQUAD>& colors)
+{
+    HBITMAP image = MakeSection(width, height, bits, colors);
+    const int count = static_cast<int>(colors.size());
+    for (int y = 0; y < height; ++y) {
+        unsigned char* row = SectionBits(image) + static_cast<size_t>(height - 1 - y) * SectionStride(image);
+        for (int x = 0; x < width; ++x) {
+            const int index = ((y * width + x) * 7 + 1) % count, bit = x * bits;
+            row[bit / 8] |= static_cast<unsigned char>(index << (8 - bits - bit % 8));
+        }
+    }
+    GdiFlush();
+    return image;
+}
+
+// White where `keep`, black (transparent) elsewhere.
+HBITMAP MaskImage(int width, int height, const std::vector<bool>& keep)
+{
+    HBITMAP mask = MakeSection(width, height, 24);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (keep[static_cast<size_t>(y) * width + x]) std::memset(PixelAt(mask, x, y), 0xFF, 3);
+    GdiFlush();
+    return mask;
+}
+
+uint64_t Fnv1a(const unsigned char* bytes, size_t size)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
+    return hash;
+}
+
+const int32_t paletteModes[] = {MODE_EDGE, MODE_COLOR, MODE_ALPHAMASK};
+const int kFuchsia = 15;  // the chosen colour's row in the colour combo box
+
+struct PALETTECASE {
+    const char* name;
+    int bits, colors;
+    bool black;
+    uint32_t keyedBits;  // the depth of the colour-key entries
+    // FNV-1a of the entries of modes 108, 109 and 110 as the builders wrote
+    // them before palettes without black had a black entry; 0 where they change.
+    uint64_t before[3];
+};
+const PALETTECASE paletteCases[] = {
+    {"1-bit with black", 1, 2, true, 1,
+     {0xAE49AE1FD080F2C6ull, 0x958F1FCD188C93ECull, 0x3907BD8CE226EDBDull}},
+    {"1-bit without black", 1, 2, false, 4,
+     {0, 0, 0x8FF9F8C6CF41B93Dull}},
+    {"1-bit short with black", 1, 1, true, 1,
+     {0xDC84B7ACEF95A04Eull, 0x404E4F1E573B685Aull, 0x4C5C02C9D01B79D5ull}},
+    {"1-bit short without black", 1, 1, false, 1,
+     {0xB81FD0F146CC2C2Aull, 0xB81FD0F146CC2C2Aull, 0x81BCBC42743589BDull}},
+    {"4-bit with black", 4, 16, true, 4,
+     {0x800C8C734CB6E000ull, 0xEBAB749EF13DD10Bull, 0x896C93339366F460ull}},
+    {"4-bit without black", 4, 16, false, 8,
+     {0, 0, 0x57A613EB3B2D4BECull}},
+    {"4-bit short with black", 4, 6, true, 4,
+     {0x76AE533E01F7E09Bull, 0x0FD4D847C0E87892ull, 0x6482D2F3DD5CE5ECull}},
+    {"4-bit short without black", 4, 6, false, 4,
+     {0x9F4F391B981EE5B0ull, 0x20F6B7F1A9E5A719ull, 0x2242699FACCBDF94ull}},
+    {"8-bit with black", 8, 256, true, 8,
+     {0x94147153BEEEC4A6ull, 0x2BCC61169BA61D2Dull, 0xC1C12DE432ADC089ull}},
+    {"8-bit without black", 8, 256, false, 24,
+     {0, 0, 0x56216877EDD42B5Bull}},
+    {"8-bit short with black", 8, 20, true, 8,
+     {0x8C00E31F4FFF30A5ull, 0xB7B6E8F0A023CA42ull, 0x4F1D67D10F0328F0ull}},
+    {"8-bit short without black", 8, 20, false, 8,
+     {0x706E8E0CE8C060DFull, 0x69CD477D441DC5DDull, 0x49F457FC307C0F20ull}},
+};
+
+// Transparent pixels of palette images show the background in every
+// transparent mode, whatever the colour table; every other pixel keeps its
+// colour. Entries whose table had a black entry are written as before.
+TEST(PaletteImages, TransparentPixelsShowTheBackgroundInEveryMode)
+{
+    const int width = 19, height = 14;  // rows padded at every depth; more pixels than 256
+    ITEMS items;
+    std::vector<PICTURE> pictures;
+    for (const PALETTECASE& c : paletteCases) {
+        const std::vector<RGBQUAD> colors = KeyPalette(c.colors, c.black);
+        HBITMAP probe = KeyImage(width, height, c.bits, colors);
+        const std::vector<uint32_t> source = ReadPixels32(probe);
+        DeleteObject(probe);
+        for (int32_t mode : paletteModes) {
+            const uint32_t key = mode == MODE_EDGE ? source[0] & 0xFFFFFF : 0xFF00FF;
+            PICTURE want;
+            want.width = width;
+            want.height = height;
+            std::vector<bool> keep;
+            for (size_t i = 0; i < source.size(); ++i) {
+                keep.push_back(mode == MODE_ALPHAMASK ? i % 3 != 0 : (source[i] & 0xFFFFFF) != key);
+                want.rgba.push_back((keep.back() ? 0xFF000000u : 0) | (source[i] & 0xFFFFFF));
+            }
+            pictures.push_back(want);
+            LISTITEM& item = items.Add(KeyImage(width, height, c.bits, colors), mode);
+            item.corner = 0;
+            item.colorIndex = kFuchsia;
+            if (mode == MODE_ALPHAMASK) item.mask = MaskImage(width, height, keep);
+        }
+    }
+    ASSERT_EQ(GetIndexColor(kFuchsia), RGB(255, 0, 255));
+    const std::string path = TempFilePath("palette-keys.ico");
+    const std::vector<unsigned char> file = WriteIcon(items.list, path);
+    DeleteFileA(path.c_str());
+    const std::vector<DIRENTRY> d = Directory(file);
+    ASSERT_EQ(d.size(), items.list.size());
+    for (size_t i = 0; i < d.size(); ++i) {
+        const PALETTECASE& c = paletteCases[i / 3];
+        const size_t mode = i % 3;
+        SCOPED_TRACE(testing::Message() << c.name << " mode " << paletteModes[mode]);
+        EXPECT_EQ(d[i].bitCount, mode == 2 ? 32u : c.keyedBits);
+        EXPECT_EQ(d[i].colors, d[i].bitCount <= 4 ? 1u << d[i].bitCount : 0u);
+        const uint64_t hash = Fnv1a(file.data() + d[i].offset, d[i].bytes);
+        if (c.before[mode]) {
+            EXPECT_EQ(hash, c.before[mode]);
+        }
+        ExpectDrawnAs(file, d[i], pictures[i], 0);
+    }
+    KeepForOtherReaders(file, "palette-keys", pictures);
+}
+
+// Windows and Wine report a short colour table as full, its unused entries
+// black, so such a table already has black. Where a GDI kept the short count
+// and reported other colours there, black goes into the first free slot and
+// nothing else changes.
+TEST(PaletteImages, AShortTableGetsBlackInItsFirstFreeSlot)
+{
+    HBITMAP image = KeyImage(19, 14, 4, KeyPalette(6, false));
+    EXPECT_EQ(ImageColorCount(image, 4), 16u);
+    tagMASKEDDIBINFO entry;
+    ASSERT_TRUE(PrepareBitmapEntry(entry, image, 4));
+    for (int i = 6; i < 16; ++i) {
+        const RGBQUAD& c = entry.colorTable[i];
+        EXPECT_EQ(c.rgbRed | c.rgbGreen | c.rgbBlue, 0) << i;
+    }
+
+    for (int i = 6; i < 16; ++i) entry.colorTable[i] = {255, 255, 255, 0};
+    RGBQUAD table[16];
+    std::memcpy(table, entry.colorTable, sizeof table);
+    const std::vector<unsigned char> indexes = Block(entry.xorBits, entry.xorSize);
+    unsigned index = 0;
+    ASSERT_TRUE(PlaceTransparentBlack(entry, image, 6, &index));
+    EXPECT_EQ(index, 6u);
+    table[6] = {0, 0, 0, 0};
+    EXPECT_EQ(entry.header.biBitCount, 4);
+    EXPECT_EQ(entry.colorCount, 16u);
+    EXPECT_EQ(std::memcmp(entry.colorTable, table, sizeof table), 0);
+    EXPECT_EQ(Block(entry.xorBits, entry.xorSize), indexes);
+    DeleteObject(image);
 }
 
 class CreateCommand : public MainDialog {};

@@ -2,6 +2,7 @@
 #include "support/reference_entries.h"
 
 #include "imaging/bitmap_utils.h"
+#include "support/bitmaps.h"
 
 namespace {
 
@@ -58,6 +59,55 @@ void OpaqueWhereVisible(HBITMAP image, REFERENCEENTRY& entry)
                 entry.xorBits[(static_cast<size_t>(row) * info.bmWidth + x) * 4 + 3] = 0xFF;
 }
 
+bool IsBlack(const RGBQUAD& c) { return c.rgbRed == 0 && c.rgbGreen == 0 && c.rgbBlue == 0; }
+
+// For a palette image whose colour table has no black: a copy of it in which
+// SetPixelV(black) finds a black entry. The table goes to the depth that has
+// room for one more colour (*bits becomes 4, 8 or, for 256 colours, 24), the
+// image's indexes are kept and black comes after its colours. Null when the
+// table has black.
+HBITMAP WorkingCopyWithBlack(HBITMAP image, int* bits)
+{
+    BITMAP info = {};
+    GetObjectA(image, sizeof info, &info);
+    REFERENCEENTRY read;
+    std::vector<unsigned char> indexes;
+    if (!ReadBits(image, *bits, read, indexes, false)) return nullptr;
+    for (const RGBQUAD& c : read.colors)
+        if (IsBlack(c)) return nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, image);
+    RGBQUAD table[256];
+    UINT own = GetDIBColorTable(dc, 0, 256, table);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+
+    std::vector<RGBQUAD> colors = read.colors;
+    const int from = *bits;
+    if (own >= colors.size()) {
+        if (from == 8) {
+            *bits = 24;
+            return CreateCopy24(image, info.bmWidth, info.bmHeight);
+        }
+        *bits = from == 1 ? 4 : 8;
+        colors.resize(static_cast<size_t>(1) << *bits, RGBQUAD{0, 0, 0, 0});
+    }
+    colors[own] = RGBQUAD{0, 0, 0, 0};
+    HBITMAP copy = MakeSection(info.bmWidth, info.bmHeight, *bits, colors);
+    const int fromStride = (info.bmWidth * from + 31) / 32 * 4;
+    for (int row = 0; row < info.bmHeight; ++row) {
+        const unsigned char* in = indexes.data() + static_cast<size_t>(row) * fromStride;
+        unsigned char* out = SectionBits(copy) + static_cast<size_t>(row) * SectionStride(copy);
+        for (int x = 0; x < info.bmWidth; ++x) {
+            const int fromBit = x * from, toBit = x * *bits;
+            const unsigned index = in[fromBit / 8] >> (8 - from - fromBit % 8) & ((1u << from) - 1);
+            out[toBit / 8] |= static_cast<unsigned char>(index << (8 - *bits - toBit % 8));
+        }
+    }
+    GdiFlush();
+    return copy;
+}
+
 }  // namespace
 
 REFERENCEENTRY ReferenceOpaqueEntry(HBITMAP image)
@@ -77,28 +127,40 @@ REFERENCEENTRY ReferenceColorKeyEntry(HBITMAP image, int corner, COLORREF key)
     BITMAP info = {};
     GetObjectA(image, sizeof info, &info);
     const int w = info.bmWidth, h = info.bmHeight;
-    HBITMAP working = DuplicateBitmap(image);
+    HBITMAP original = DuplicateBitmap(image);
     HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
     HDC screen = GetDC(nullptr);
     HDC a = CreateCompatibleDC(screen), b = CreateCompatibleDC(screen);
-    HGDIOBJ oldA = SelectObject(a, working), oldB = SelectObject(b, mask);
+    HGDIOBJ oldA = SelectObject(a, original), oldB = SelectObject(b, mask);
     const POINT corners[] = {{0, 0}, {0, h - 1}, {w - 1, 0}, {w - 1, h - 1}};
     if (corner >= 0 && corner <= 3) key = GetPixel(a, corners[corner].x, corners[corner].y);
+    std::vector<bool> keyed(static_cast<size_t>(w) * h);
+    bool anyKeyed = false;
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) SetPixelV(b, x, y, GetPixel(a, x, y) == key ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        for (int x = 0; x < w; ++x) {
+            keyed[static_cast<size_t>(y) * w + x] = GetPixel(a, x, y) == key;
+            anyKeyed = anyKeyed || keyed[static_cast<size_t>(y) * w + x];
+            SetPixelV(b, x, y, GetPixel(a, x, y) == key ? RGB(255, 255, 255) : RGB(0, 0, 0));
+        }
+    SelectObject(a, oldA);
+
+    int bits = info.bmBitsPixel;
+    HBITMAP withBlack = bits <= 8 && anyKeyed ? WorkingCopyWithBlack(original, &bits) : nullptr;
+    HBITMAP working = withBlack ? withBlack : original;
+    SelectObject(a, working);
     for (int x = 0; x < w; ++x)
         for (int y = 0; y < h; ++y)
-            if (GetPixel(a, x, y) == key) SetPixelV(a, x, y, RGB(0, 0, 0));
+            if (keyed[static_cast<size_t>(y) * w + x]) SetPixelV(a, x, y, RGB(0, 0, 0));
     SelectObject(a, oldA);
     SelectObject(b, oldB);
     REFERENCEENTRY entry;
-    entry.ok = ReadBits(working, info.bmBitsPixel, entry, entry.xorBits, false) &&
-               ReadBits(mask, 1, entry, entry.andBits, true);
+    entry.ok = ReadBits(working, bits, entry, entry.xorBits, false) && ReadBits(mask, 1, entry, entry.andBits, true);
     OpaqueWhereVisible(image, entry);
     DeleteDC(a);
     DeleteDC(b);
     ReleaseDC(nullptr, screen);
-    DeleteObject(working);
+    if (withBlack) DeleteObject(withBlack);
+    DeleteObject(original);
     DeleteObject(mask);
     return entry;
 }

@@ -15,5 +15,8 @@ struct REFERENCEENTRY {
 };
 
 REFERENCEENTRY ReferenceOpaqueEntry(HBITMAP image);
+// Keyed pixels become black by SetPixelV. A palette image whose colour table
+// has no black is first copied to a depth with room for it (1 -> 4, 4 -> 8,
+// 256 colours -> 24 bits), black after the image's own colours.
 REFERENCEENTRY ReferenceColorKeyEntry(HBITMAP image, int corner, COLORREF key);
 REFERENCEENTRY ReferenceAlphaMaskEntry(HBITMAP image, HBITMAP mask);
