@@ -14,6 +14,10 @@ constexpr uint32_t kRecordSize = 16;
 constexpr uint32_t kIconType = 1;
 constexpr uint32_t kPngBitCount = 32;  // PNG entries are 32-bit RGBA
 
+// A side as the directory's byte holds it: 0 stands for 256 and for anything
+// larger, which the low 8 bits would pass off as a small image.
+uint32_t DirectorySide(LONG side) { return side >= 256 ? 0 : static_cast<uint32_t>(side); }
+
 bool WriteAll(HANDLE file, const void* bytes, uint32_t size)
 {
     DWORD written = 0;
@@ -109,7 +113,8 @@ BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector
     out.U16(0).U16(kIconType).U16(static_cast<uint32_t>(count));
     for (const tagMASKEDDIBINFO& entry : entries) {
         const bool png = IsPngEntry(entry);
-        out.U8(entry.bitmap.bmWidth & 0xFF).U8(entry.bitmap.bmHeight & 0xFF).U8(entry.colorCount & 0xFF).U8(0);
+        out.U8(DirectorySide(entry.bitmap.bmWidth)).U8(DirectorySide(entry.bitmap.bmHeight));
+        out.U8(entry.colorCount & 0xFF).U8(0);
         out.U16(1).U16(png ? kPngBitCount : entry.header.biBitCount);
         out.U32(entry.bytesInRes).U32(static_cast<uint32_t>(offset));
         offset += entry.bytesInRes;

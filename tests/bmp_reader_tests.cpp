@@ -126,6 +126,7 @@ TEST(BmpReader, RefusesBadHeadersAndBlocks)
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
+        DWORD error = kBadImage;
     };
     const Case cases[] = {
         {"type BA", with(0, {'B', 'A'})},
@@ -137,7 +138,7 @@ TEST(BmpReader, RefusesBadHeadersAndBlocks)
         {"offset 1079", with(10, le32(1079))},
         {"size past the end of the file", with(2, le32(79))},
         {"pixels fewer than the rows need", with(22, le32(3))},
-        {"huge width", with(18, le32(bigSide))},
+        {"huge width", with(18, le32(bigSide)), static_cast<DWORD>(-IDS_ERR_TOOLARGE)},
         {"negative width", with(18, le32(static_cast<uint32_t>(-3)))},
         {"header longer than its block", with(14, le32(41))},
         {"header size 0", with(14, le32(0))},
@@ -155,7 +156,7 @@ TEST(BmpReader, RefusesBadHeadersAndBlocks)
     for (const Case& c : cases) {
         LOADRESULT r = LoadBytes(c.bytes);
         EXPECT_EQ(r.bitmap, nullptr) << c.what;
-        EXPECT_EQ(r.error, kBadImage) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
         if (r.bitmap) DeleteObject(r.bitmap);
     }
 

@@ -525,6 +525,26 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
     EXPECT_TRUE(ListFiles(TempFilePath("").substr(0, TempFilePath("").find_last_of('\\')), "~pictavor-*").empty());
 }
 
+TEST(IconFile, SidesOf256AndMoreAreRecordedAsZero)
+{
+    ITEMS items;
+    items.Add(PatternImage(255, 17, 24), MODE_OPAQUE);
+    items.Add(PatternImage(256, 300, 32), MODE_ALPHA);
+    items.Add(PatternImage(300, 300, 32), MODE_ALPHA);
+    items.Add(PatternImage(512, 512, 32), MODE_ALPHA, ITEM_EMBED_PNG);
+    const std::string path = TempFilePath("large-sides.ico");
+    const std::vector<unsigned char> file = WriteIcon(items.list, path);
+    DeleteFileA(path.c_str());
+    const std::vector<DIRENTRY> d = Directory(file);
+    ASSERT_EQ(d.size(), 4u);
+    const uint32_t expected[][2] = {{255, 17}, {0, 0}, {0, 0}, {0, 0}};
+    for (size_t i = 0; i < d.size(); ++i) {
+        EXPECT_EQ(d[i].width, expected[i][0]) << i;
+        EXPECT_EQ(d[i].height, expected[i][1]) << i;
+    }
+    EXPECT_EQ(U32(file, d[2].offset + 4), 300u);  // the entry's own header keeps the size
+}
+
 TEST(IconFile, TooManyEntriesAreRefusedNotWrapped)
 {
     std::vector<tagMASKEDDIBINFO> entries(65536);
