@@ -152,20 +152,21 @@ void DrawBitmapEntry(const unsigned char* bytes, const DIBLAYOUT& d, uint32_t* o
     }
 }
 
-bool TakeFromBudget(ENTRYBUDGET& budget, int width, int height)
+// An entry costs its picture's 32-bit pixels and the bytes it keeps.
+bool TakeFromBudget(ENTRYBUDGET& budget, uint32_t width, uint32_t height, uint32_t bytes)
 {
-    const uint64_t cost = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4;
+    const uint64_t cost = static_cast<uint64_t>(width) * height * 4 + bytes;
     if (cost > budget.left) return false;
     budget.left -= cost;
     return true;
 }
 
-ICONERROR DecodeBitmapEntry(const unsigned char* bytes, size_t size, ICONENTRY& entry, ENTRYBUDGET& budget)
+ICONERROR DecodeBitmapEntry(const unsigned char* bytes, uint32_t size, ICONENTRY& entry, ENTRYBUDGET& budget)
 {
     DIBLAYOUT layout;
     const ICONERROR error = ReadDibLayout(bytes, size, &layout);
     if (error != ICONERR_NONE) return error;
-    if (!TakeFromBudget(budget, layout.width, layout.height)) return ICONERR_OVER_BUDGET;
+    if (!TakeFromBudget(budget, layout.width, layout.height, size)) return ICONERR_OVER_BUDGET;
     void* bits = nullptr;
     ScopedGdiObject<HBITMAP> image(CreateBlankSection(nullptr, layout.width, layout.height, 32, &bits));
     if (!image.handle) return ICONERR_NO_MEMORY;
@@ -179,7 +180,7 @@ ICONERROR DecodeBitmapEntry(const unsigned char* bytes, size_t size, ICONENTRY& 
     return ICONERR_NONE;
 }
 
-ICONERROR DecodePngEntry(const unsigned char* bytes, size_t size, ICONENTRY& entry, ENTRYBUDGET& budget)
+ICONERROR DecodePngEntry(const unsigned char* bytes, uint32_t size, ICONENTRY& entry, ENTRYBUDGET& budget)
 {
     // The budget is taken by the size the PNG claims, before anything is decoded.
     PNGHEADER header;
@@ -187,8 +188,7 @@ ICONERROR DecodePngEntry(const unsigned char* bytes, size_t size, ICONENTRY& ent
     if (header.width == 0 || header.height == 0 || header.width > static_cast<uint32_t>(kMaxImageSide) ||
         header.height > static_cast<uint32_t>(kMaxImageSide))
         return ICONERR_BAD_SIZE;
-    if (!TakeFromBudget(budget, static_cast<int>(header.width), static_cast<int>(header.height)))
-        return ICONERR_OVER_BUDGET;
+    if (!TakeFromBudget(budget, header.width, header.height, size)) return ICONERR_OVER_BUDGET;
     HBITMAP image = DecodePngBytes(bytes, size, PNGREAD_STORED_SAMPLES | PNGREAD_ALWAYS_ALPHA);
     if (!image) return ICONERR_BAD_PNG;
     BITMAP info = {};

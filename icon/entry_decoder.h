@@ -7,7 +7,9 @@
 
 #include "icon/icon_reader.h"
 
-// What all the pictures of one file may take together, in bytes of 32-bit pixels.
+// What the entries of one file may take together: their pictures' 32-bit
+// pixels and the bytes they keep. Records may share one entry's bytes, so a
+// small file could otherwise ask for any amount.
 struct ENTRYBUDGET {
     uint64_t left;
 };

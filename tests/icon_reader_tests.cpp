@@ -20,6 +20,7 @@
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
 #include "imaging/file_kind.h"
+#include "imaging/image_limits.h"
 #include "imaging/png_writer.h"
 #include "model/image_list.h"
 #include "model/message_ids.h"
@@ -730,7 +731,8 @@ TEST(IconReader, HostileIconsAreRefusedOrReadWithoutHarm)
 
 TEST(IconReader, PicturesLargerThanTheProgramHoldsAreRefusedEntryByEntry)
 {
-    // 300 records on one 512 x 512 entry: each picture takes 1 MiB, the file may hold 256.
+    // 300 records on one 512 x 512 entry: each takes 1 MiB of picture and its
+    // bytes kept; the file may hold 256 MiB of both.
     const std::vector<unsigned char> entry = MakeBitmapEntry({512, 512, 1});
     Bytes b;
     b.u16(0).u16(1).u16(300);
@@ -739,8 +741,9 @@ TEST(IconReader, PicturesLargerThanTheProgramHoldsAreRefusedEntryByEntry)
     b.data.insert(b.data.end(), entry.begin(), entry.end());
     ICONENTRIES icon;
     ASSERT_TRUE(ReadIconBytes(b.data.data(), b.data.size(), icon));
-    EXPECT_EQ(icon.entries.size(), 256u);
-    EXPECT_EQ(icon.refused, 44u);
+    const size_t fit = static_cast<size_t>(kMaxBitmapBytes / (512 * 512 * 4 + entry.size()));
+    EXPECT_EQ(icon.entries.size(), fit);
+    EXPECT_EQ(icon.refused, 300 - fit);
     EXPECT_EQ(icon.error, ICONERR_OVER_BUDGET);
 }
 
@@ -755,8 +758,7 @@ TEST(IconReader, ManyReadsLeaveNoGdiObjectBehind)
     std::vector<ICONGROUP> groups;
     ASSERT_TRUE(ListIconGroups(programs[0].c_str(), groups));
 
-    const size_t before = GdiCapacity();
-    for (int round = 0; round < 20; ++round) {
+    auto readAll = [&](int round) {
         ICONENTRIES icon;
         EXPECT_TRUE(ReadIconBytes(every.data(), every.size(), icon));
         std::vector<unsigned char> broken = sound.file;
@@ -771,7 +773,10 @@ TEST(IconReader, ManyReadsLeaveNoGdiObjectBehind)
             ASSERT_TRUE(MakeEntryItem(entry, item));
             taken.list.push_back(item);
         }
-    }
+    };
+    readAll(0);  // what the system makes once on first use is there before counting
+    const size_t before = GdiCapacity();
+    for (int round = 0; round < 20; ++round) readAll(round);
     EXPECT_EQ(GdiCapacity(), before);
 }
 
