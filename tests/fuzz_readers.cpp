@@ -12,11 +12,20 @@
 // that is to stand before it wherever a file is read: Wine's loader reads past
 // the end of a file that is shorter than its header says.
 //
-// Every input is mutated in memory, written to disk and read by all three.
-// An access violation is reported with the input that caused it (kept as
-// fuzz-crash.bin) and ends the run with exit code 2. After the last input a
+// Every image input is mutated in memory, written to disk and read by all
+// three. An access violation is reported with the input that caused it (kept
+// as fuzz-crash.bin) and ends the run with exit code 2. After the last input a
 // fresh bitmap and a fresh file must still be possible: a reader that leaked a
 // GDI object or a handle per input would have used them up by then.
+//
+// The icons are the program's own output (every kind of entry it writes) and
+// the icons inside Wine's own programs and libraries, read from the program
+// files and written as icon files. Each is mutated in memory (whole-file edits,
+// and edits aimed at the directory's counts, sizes and offsets and at the
+// entries' headers), placed to end where an inaccessible page begins, and read
+// by ReadIconBytes; every sixteenth input that reads is also made into items,
+// built again and given a directory. The GDI capacity and the process's
+// private memory must be the same after the icons as before (exit code 3).
 #include <windows.h>
 
 #include <cstdio>
@@ -199,11 +208,11 @@ struct ICONRUN {
 };
 
 // Reads one input; one in sixteen that reads is also made into items, built again and given a directory.
-void ReadIcon(const std::vector<unsigned char>& bytes, bool build, ICONRUN& run)
+void ReadIcon(const unsigned char* bytes, size_t size, bool build, ICONRUN& run)
 {
     ICONENTRIES icon;
     currentReader = "ReadIconBytes";
-    if (!ReadIconBytes(bytes.data(), bytes.size(), icon)) {
+    if (!ReadIconBytes(bytes, size, icon)) {
         ++run.errors[icon.error];
         return;
     }
@@ -226,6 +235,10 @@ void ReadIcon(const std::vector<unsigned char>& bytes, bool build, ICONRUN& run)
 void FuzzIcons(const std::vector<std::vector<unsigned char>>& icons, const std::vector<std::string>& names,
                unsigned long long count, ICONRUN& run)
 {
+    size_t largest = 0;
+    for (const std::vector<unsigned char>& icon : icons) largest = std::max(largest, icon.size());
+    // Inputs end where an inaccessible page begins, so that reading past one faults.
+    GUARDEDBYTES guarded(largest + 64 * 1024);
     std::vector<unsigned char> bytes;
     currentBytes = &bytes;
     currentReader = "ReadIconBytes";
@@ -236,7 +249,8 @@ void FuzzIcons(const std::vector<std::vector<unsigned char>>& icons, const std::
         bytes = icons[pick];
         if (Random() % 2) MutateIconFields(bytes);
         if (Random() % 4) Mutate(bytes);
-        ReadIcon(bytes, currentIndex % 16 == 0, run);
+        if (bytes.size() > guarded.capacity) bytes.resize(guarded.capacity);
+        ReadIcon(guarded.Place(bytes), bytes.size(), currentIndex % 16 == 0, run);
         if (currentIndex % 100000 == 99999) {
             std::printf("fuzz: %llu icons, %.0f s\n", currentIndex + 1, (GetTickCount() - start) / 1000.0);
             std::fflush(stdout);
@@ -314,7 +328,7 @@ int main(int argc, char** argv)
     AddWineIcons(iconFiles, iconNames);
     size_t iconBytes = 0;
     ICONRUN icons, unchanged;
-    for (const std::vector<unsigned char>& icon : iconFiles) iconBytes += icon.size(), ReadIcon(icon, true, unchanged);
+    for (const std::vector<unsigned char>& icon : iconFiles) iconBytes += icon.size(), ReadIcon(icon.data(), icon.size(), true, unchanged);
     std::printf("fuzz: %zu icons, %zu bytes on average, %llu of them read\n", iconFiles.size(),
                 iconFiles.empty() ? 0 : iconBytes / iconFiles.size(), unchanged.read);
     std::fflush(stdout);

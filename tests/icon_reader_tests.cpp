@@ -709,12 +709,13 @@ TEST(IconReader, HostileIconsAreRefusedOrReadWithoutHarm)
         {"every entry broken", [&](auto& b) { Put32(b, first + 8, 0), Put16(b, pngData + 12, 0); },
          ICONERR_ENTRY_TOO_SHORT, 0},
     };
+    GUARDEDBYTES guarded(2 << 20);
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<unsigned char> file = sound.file;
         c.change(file);
         ICONENTRIES icon;
-        const BOOL read = ReadIconBytes(file.data(), file.size(), icon);
+        const BOOL read = ReadIconBytes(guarded.Place(file), file.size(), icon);
         EXPECT_EQ(read != FALSE, c.entries > 0);
         if (!read) {
             EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
@@ -727,6 +728,30 @@ TEST(IconReader, HostileIconsAreRefusedOrReadWithoutHarm)
         for (const ICONENTRY& entry : icon.entries)
             if (!entry.png && c.drawnAsSystem) ExpectDrawnAsTheSystemDraws(entry, c.what);
     }
+}
+
+TEST(IconReader, IconsCutAtEveryLengthAreReadWithinTheirBytes)
+{
+    // Each ends where an inaccessible page begins: one byte read past the cut faults.
+    std::vector<std::vector<unsigned char>> entries;
+    for (int bits : {1, 4, 8, 16, 24, 32}) entries.push_back(MakeBitmapEntry({5, 3, bits, bits == 32}));
+    entries.push_back(MakeBitmapEntry({7, 2, 4, false, true}));
+    entries.push_back(ReadWholeFile(TestDataPath("pngsuite/png/basn3p02.png")));
+    const std::vector<unsigned char> whole = MakeIconFile(entries);
+    GUARDEDBYTES guarded(whole.size());
+    size_t readable = 0;
+    for (size_t length = 0; length <= whole.size(); ++length) {
+        const std::vector<unsigned char> cut(whole.begin(), whole.begin() + length);
+        ICONENTRIES icon;
+        if (ReadIconBytes(guarded.Place(cut), cut.size(), icon)) {
+            EXPECT_EQ(icon.entries.size() + icon.refused, entries.size()) << length;
+            readable += icon.entries.size();
+        }
+    }
+    EXPECT_GT(readable, 0u);
+    ICONENTRIES icon;
+    ASSERT_TRUE(ReadIconBytes(guarded.Place(whole), whole.size(), icon));
+    EXPECT_EQ(icon.entries.size(), entries.size());
 }
 
 TEST(IconReader, PicturesLargerThanTheProgramHoldsAreRefusedEntryByEntry)

@@ -131,3 +131,28 @@ std::wstring Wide(const std::string& path)
     wide.resize(n > 0 ? n - 1 : 0);
     return wide;
 }
+
+GUARDEDBYTES::GUARDEDBYTES(size_t largest)
+{
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    capacity = (largest + page - 1) / page * page;
+    if (capacity == 0) capacity = page;
+    region = static_cast<unsigned char*>(VirtualAlloc(nullptr, capacity + page, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    DWORD old = 0;
+    if (region) VirtualProtect(region + capacity, page, PAGE_NOACCESS, &old);
+}
+
+GUARDEDBYTES::~GUARDEDBYTES()
+{
+    if (region) VirtualFree(region, 0, MEM_RELEASE);
+}
+
+const unsigned char* GUARDEDBYTES::Place(const std::vector<unsigned char>& bytes)
+{
+    const size_t size = bytes.size() < capacity ? bytes.size() : capacity;
+    unsigned char* start = region + capacity - size;
+    if (size) std::memcpy(start, bytes.data(), size);
+    return start;
+}

@@ -37,3 +37,17 @@ std::vector<std::wstring> WineProgramPaths();
 
 // A Windows path in its wide form (from the ANSI code page).
 std::wstring Wide(const std::string& path);
+
+// A copy of some bytes that ends where an inaccessible page begins, so that a
+// reader reading one byte past them faults at once instead of reading on.
+struct GUARDEDBYTES {
+    unsigned char* region = nullptr;
+    size_t capacity = 0;  // bytes before the guard page
+
+    explicit GUARDEDBYTES(size_t largest);
+    ~GUARDEDBYTES();
+    GUARDEDBYTES(const GUARDEDBYTES&) = delete;
+    GUARDEDBYTES& operator=(const GUARDEDBYTES&) = delete;
+    // Copies the bytes (at most `capacity`) to end at the guard page and returns where they begin.
+    const unsigned char* Place(const std::vector<unsigned char>& bytes);
+};
