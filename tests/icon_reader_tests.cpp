@@ -277,6 +277,34 @@ TEST(IconRoundTrip, EveryKindTheProgramWritesIsWrittenAgainByteForByte)
         EXPECT_EQ(BitmapInfo(item.preview).bmWidth, 90);
         EXPECT_TRUE(item.title.empty());
     }
+
+    // Each entry's picture: the system's drawing, or libpng's decode of a PNG entry.
+    ICONENTRIES icon;
+    ASSERT_TRUE(ReadIconBytes(first.data(), first.size(), icon));
+    for (size_t i = 0; i < icon.entries.size(); ++i) {
+        const ICONENTRY& entry = icon.entries[i];
+        if (entry.png)
+            EXPECT_EQ(ImagePixels(entry.image), DecodeWithLibpng(entry.bytes)) << "entry " << i;
+        else
+            ExpectDrawnAsTheSystemDraws(entry, "entry " + std::to_string(i));
+    }
+}
+
+TEST(IconRoundTrip, AnItemWithoutAPreviewTakesNothingFromTheEntry)
+{
+    const std::vector<unsigned char> file = MakeIconFile({MakeBitmapEntry({8, 8, 4})});
+    ICONENTRIES icon;
+    ASSERT_TRUE(ReadIconBytes(file.data(), file.size(), icon));
+    ICONENTRY& entry = icon.entries[0];
+    HBITMAP image = entry.image;
+    entry.image = nullptr;  // no bitmap to preview
+    LISTITEM item;
+    EXPECT_FALSE(MakeEntryItem(entry, item));
+    EXPECT_EQ(item.image, nullptr);
+    EXPECT_EQ(item.preview, nullptr);
+    EXPECT_EQ(item.flags, 0u);
+    EXPECT_EQ(entry.bytes.size, file.size() - 22);
+    entry.image = image;
 }
 
 TEST(IconRoundTrip, ChangedSettingsBuildTheEntryAnewAndTheOthersStayAsTheyWere)
