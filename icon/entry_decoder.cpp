@@ -51,7 +51,7 @@ bool ValidBitCount(uint32_t bits)
 // The header as Windows reads it: a core or an info header, uncompressed;
 // the colour table as long as biClrUsed says (at most 256), else full for
 // palette depths; the height covering colour image and mask. A mask that is
-// not all there is no mask: the entry is opaque, as Windows draws it.
+// not all there is no mask: the entry is opaque, as the system draws it.
 ICONERROR ReadDibLayout(const unsigned char* bytes, size_t size, DIBLAYOUT* layout)
 {
     if (size < 4) return ICONERR_ENTRY_TOO_SHORT;

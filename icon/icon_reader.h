@@ -40,9 +40,9 @@ constexpr uint32_t kMaxIconEntries = 1024;
 
 // One readable entry.
 struct ICONENTRY {
-    // The directory record. An icon's as stored; a cursor's (whose planes and
-    // bit count hold its hot spot) and a program's are made with planes 1 and
-    // the entry's own bit count, or those of the group's record.
+    // The directory record: an icon's, or a program group's, as stored; a
+    // cursor's (whose planes and bit count hold its hot spot) with planes 1
+    // and the entry's own bit count (32 for PNG).
     ENTRYRECORD record = {};
     DataStream bytes;          // the entry exactly as stored
     HBITMAP image = nullptr;   // a 32-bit bottom-up DIB section, straight alpha
