@@ -7,6 +7,7 @@
 
 #include "icon/icon_entry.h"
 #include "model/data_stream.h"
+#include "model/list_item.h"
 
 // Header, colour table, sizes and the colour image of a bitmap entry of
 // `bitCount` bits read from `image`, with an all-opaque AND mask. The header
@@ -32,3 +33,6 @@ BOOL BuildAlphaChannelEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
 BOOL BuildAlphaPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
 BOOL BuildOpaquePngEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
 BOOL BuildStoredPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image, const DataStream& file);
+
+// The entry an item was read from, with its record, as it was stored.
+BOOL BuildKeptEntry(tagMASKEDDIBINFO& entry, const DataStream& bytes, const ENTRYRECORD& record);

@@ -19,6 +19,15 @@ BOOL AlphaPng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildAlphaPngEntr
 BOOL Opaque(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildOpaqueEntry(e, i.image); }
 BOOL OpaquePng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildOpaquePngEntry(e, i.image); }
 BOOL StoredPng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildStoredPngEntry(e, i.image, i.pngData); }
+BOOL KeptEntry(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildKeptEntry(e, i.entryData, i.entryRecord); }
+
+// An item read from an icon entry whose settings are still those it was read with.
+bool SettingsAsRead(const LISTITEM& item)
+{
+    const ITEMSETTINGS& read = item.entrySettings;
+    return (item.flags & ITEM_HAS_ENTRY) && !item.mask && item.mode == read.mode && item.corner == read.corner &&
+           item.colorIndex == read.colorIndex && (item.flags & ITEM_EMBED_PNG) == read.embedPng;
+}
 
 // The builder of a mode; the PNG bits count only where `flagsMatter`.
 struct BUILDERROW {
@@ -27,7 +36,9 @@ struct BUILDERROW {
     BUILDER build;
 };
 constexpr uint32_t kAnyFlags = ~0u;
+constexpr uint32_t kSettingsAsRead = ~1u;  // the item keeps its entry and its settings are as read
 const BUILDERROW builders[] = {
+    {MODE_ALPHA, kSettingsAsRead, KeptEntry},
     {MODE_EDGE, kAnyFlags, CornerKey},
     {MODE_COLOR, kAnyFlags, ChosenKey},
     {MODE_ALPHAMASK, kAnyFlags, AlphaMask},
@@ -47,8 +58,13 @@ BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item)
 {
     const uint32_t pngBits = item.flags & (ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     entry.flags = item.flags;
-    for (const BUILDERROW& row : builders)
-        if (row.mode == item.mode && (row.flags == kAnyFlags || row.flags == pngBits)) return row.build(entry, item);
+    entry.kept = false;
+    for (const BUILDERROW& row : builders) {
+        if (row.mode != item.mode) continue;
+        const bool applies =
+            row.flags == kSettingsAsRead ? SettingsAsRead(item) : row.flags == kAnyFlags || row.flags == pngBits;
+        if (applies) return row.build(entry, item);
+    }
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
 }

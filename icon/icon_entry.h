@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/data_stream.h"
+#include "model/list_item.h"
 
 // The entry owns its pixel blocks (process heap): a builder that fails leaves
 // none, and the entry frees what it holds when it goes.
@@ -23,6 +24,10 @@ struct tagMASKEDDIBINFO {
     uint32_t flags = 0;  // the item's flags
     DataStream pngData;
     uint32_t bytesInRes = 0;
+    // An entry read from an icon and written back as it was: its record and bytes.
+    bool kept = false;
+    ENTRYRECORD keptRecord = {};
+    DataStream keptData;
 
     tagMASKEDDIBINFO() = default;
     ~tagMASKEDDIBINFO();

@@ -34,6 +34,10 @@ bool WriteEntries(HANDLE file, const std::vector<unsigned char>& directory,
 {
     if (!WriteAll(file, directory.data(), static_cast<uint32_t>(directory.size()))) return false;
     for (const tagMASKEDDIBINFO& entry : entries) {
+        if (entry.kept) {
+            if (!WriteAll(file, entry.keptData.data, entry.keptData.size)) return false;
+            continue;
+        }
         if (IsPngEntry(entry)) {
             if (!WriteAll(file, entry.pngData.data, entry.pngData.size)) return false;
         } else if (!WriteAll(file, &entry.header, entry.headerSize) ||
@@ -112,6 +116,13 @@ BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector
     BYTEWRITER out;
     out.U16(0).U16(kIconType).U16(static_cast<uint32_t>(count));
     for (const tagMASKEDDIBINFO& entry : entries) {
+        if (entry.kept) {
+            const ENTRYRECORD& r = entry.keptRecord;
+            out.U8(r.width).U8(r.height).U8(r.colorCount).U8(r.reserved).U16(r.planes).U16(r.bitCount);
+            out.U32(entry.bytesInRes).U32(static_cast<uint32_t>(offset));
+            offset += entry.bytesInRes;
+            continue;
+        }
         const bool png = IsPngEntry(entry);
         out.U8(DirectorySide(entry.bitmap.bmWidth)).U8(DirectorySide(entry.bitmap.bmHeight));
         out.U8(entry.colorCount & 0xFF).U8(0);

@@ -1,12 +1,11 @@
 // imaging/png_reader.cpp
 #include "imaging/png_reader.h"
 
-#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
 #include "imaging/bitmap_utils.h"
-#include "model/win32_holders.h"
+#include "imaging/file_bytes.h"
 #include "imaging/image_limits.h"
 #include "model/message_ids.h"
 
@@ -14,20 +13,26 @@ namespace {
 
 constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 
-// The file, read in large blocks into a buffer that stays warm from one
-// block to the next: a new block of memory as large as the file costs more
-// than the reading itself.
+// The file held in memory and how far libpng has read it.
 struct PNGINPUT {
-    HANDLE file;
-    size_t offset, filled;
-    unsigned char buffer[64 * 1024];
+    const unsigned char* bytes;
+    size_t size, offset;
 };
+
+// Files larger than this are refused before they are read: the largest bitmap
+// the reader makes, stored without compression at 16 bits, fits with room to spare.
+constexpr uint64_t kMaxPngFileBytes = 2 * kMaxBitmapBytes;
+
+// libpng's messages go nowhere: the program has no console, and a reader of
+// hostile files would only fill one. Errors still leave by longjmp.
+void QuietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void QuietWarning(png_structp, png_const_charp) {}
 
 // libpng leaves by longjmp on every error, so nothing here may own a C++ object;
 // what must be released after a jump lives in volatile locals.
-HBITMAP DecodePng(PNGINPUT* input)
+HBITMAP DecodePng(PNGINPUT* input, DWORD flags)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, QuietError, QuietWarning);
     if (!png) return nullptr;
     png_infop info = png_create_info_struct(png);
     if (!info) {
@@ -58,14 +63,23 @@ HBITMAP DecodePng(PNGINPUT* input)
         png_error(png, "image too large");
     }
 
-    png_set_strip_16(png);
+    const bool stored = (flags & PNGREAD_STORED_SAMPLES) != 0;
+    if (stored)
+        png_set_scale_16(png);
+    else
+        png_set_strip_16(png);
     png_set_gray_to_rgb(png);
     png_set_palette_to_rgb(png);
     png_set_bgr(png);
+    if (flags & PNGREAD_ALWAYS_ALPHA) {
+        // tRNS becomes alpha; a file without any gets an opaque fourth byte.
+        png_set_tRNS_to_alpha(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     // Samples go to a display gamma of 2.2; a file without gAMA is taken to
     // have that gamma already, so its samples stay as they are.
     double fileGamma = 0;
-    if (png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, 2.2, fileGamma);
+    if (!stored && png_get_gAMA(png, info, &fileGamma)) png_set_gamma(png, 2.2, fileGamma);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
 
@@ -102,32 +116,21 @@ HBITMAP DecodePng(PNGINPUT* input)
 void ReadPngData(png_structp png, png_bytep data, size_t length)
 {
     auto* input = static_cast<PNGINPUT*>(png_get_io_ptr(png));
-    while (length > 0) {
-        if (input->offset == input->filled) {
-            DWORD read = 0;
-            if (!ReadFile(input->file, input->buffer, sizeof input->buffer, &read, nullptr) || read == 0)
-                png_error(png, "Read Error");
-            input->offset = 0;
-            input->filled = read;
-        }
-        const size_t n = std::min(length, input->filled - input->offset);
-        std::memcpy(data, input->buffer + input->offset, n);
-        input->offset += n;
-        data += n;
-        length -= n;
-    }
+    if (length > input->size - input->offset) png_error(png, "Read Error");
+    std::memcpy(data, input->bytes + input->offset, length);
+    input->offset += length;
+}
+
+HBITMAP DecodePngBytes(const unsigned char* bytes, size_t size, DWORD flags)
+{
+    if (!bytes) return nullptr;
+    PNGINPUT input = {bytes, size, 0};
+    return DecodePng(&input, flags);
 }
 
 HBITMAP LoadPngFile(LPCSTR path)
 {
-    ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
-    if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
-    PNGINPUT* input = static_cast<PNGINPUT*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PNGINPUT)));
-    if (!input) return nullptr;
-    input->file = file.handle;
-    input->offset = input->filled = 0;
-    HBITMAP bitmap = DecodePng(input);
-    HeapFree(GetProcessHeap(), 0, input);
-    return bitmap;
+    FILEBYTES file;
+    if (!ReadFileBytes(path, kMaxPngFileBytes, file)) return nullptr;
+    return DecodePngBytes(file.bytes, file.size, PNGREAD_FILE);
 }

@@ -23,6 +23,25 @@ enum : int32_t {
 enum : uint32_t {
     ITEM_EMBED_PNG = 1u,     // store the image in the icon file as PNG data (modes 111 and 113)
     ITEM_HAS_PNG_DATA = 2u,  // pngData holds the bytes of the PNG file the item was read from
+    ITEM_HAS_ENTRY = 4u,     // entryData, entryRecord and entrySettings keep the icon entry it was read from
+};
+
+// The first eight bytes of an icon directory record, as an entry read from an
+// icon or a program keeps them; size and offset are the writer's.
+struct ENTRYRECORD {
+    uint8_t width, height;  // 0 is 256
+    uint8_t colorCount, reserved;
+    uint16_t planes, bitCount;
+};
+
+// The settings that decide how an item's entry is built. An item read from an
+// icon entry is written back as that entry while its settings equal these and
+// it has no mask image.
+struct ITEMSETTINGS {
+    int32_t mode;
+    int32_t corner;
+    int32_t colorIndex;
+    uint32_t embedPng;  // the item's ITEM_EMBED_PNG bit
 };
 
 // One image of the list with its settings. The record holds its bitmaps by
@@ -39,4 +58,7 @@ struct LISTITEM {
     HBITMAP mask = nullptr;
     uint32_t flags = 0;
     DataStream pngData;
+    DataStream entryData;  // with ITEM_HAS_ENTRY: the entry's bytes as stored
+    ENTRYRECORD entryRecord = {};
+    ITEMSETTINGS entrySettings = {};  // the settings the entry was read with
 };

@@ -59,6 +59,15 @@ struct ScopedFile {
     ScopedFile& operator=(const ScopedFile&) = delete;
 };
 
+// A program or library loaded as data (LoadLibraryEx), freed on every path out.
+struct ScopedModule {
+    HMODULE module;
+    explicit ScopedModule(HMODULE loaded) : module(loaded) {}
+    ~ScopedModule() { if (module) FreeLibrary(module); }
+    ScopedModule(const ScopedModule&) = delete;
+    ScopedModule& operator=(const ScopedModule&) = delete;
+};
+
 // A block from the process heap; null when the allocation failed.
 struct ScopedHeapBlock {
     void* block;

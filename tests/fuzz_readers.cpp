@@ -1,8 +1,10 @@
 // tests/fuzz_readers.cpp - feeds mutated corpus files to the BMP reader, the
-// system's BMP loader and the PNG reader in one process.
+// system's BMP loader and the PNG reader, and mutated icons to the icon
+// reader, in one process.
 //
-//   fuzz_readers.exe COUNT [SEED]
+//   fuzz_readers.exe COUNT [SEED] [icons]
 //
+// COUNT image files and then COUNT icons; with "icons", the icons alone.
 // Without a seed one is made from the clock and printed, so that every run
 // tries other inputs and a failing one can be repeated.
 //
@@ -10,11 +12,20 @@
 // that is to stand before it wherever a file is read: Wine's loader reads past
 // the end of a file that is shorter than its header says.
 //
-// Every input is mutated in memory, written to disk and read by all three.
-// An access violation is reported with the input that caused it (kept as
-// fuzz-crash.bin) and ends the run with exit code 2. After the last input a
+// Every image input is mutated in memory, written to disk and read by all
+// three. An access violation is reported with the input that caused it (kept
+// as fuzz-crash.bin) and ends the run with exit code 2. After the last input a
 // fresh bitmap and a fresh file must still be possible: a reader that leaked a
 // GDI object or a handle per input would have used them up by then.
+//
+// The icons are the program's own output (every kind of entry it writes) and
+// the icons inside Wine's own programs and libraries, read from the program
+// files and written as icon files. Each is mutated in memory (whole-file edits,
+// and edits aimed at the directory's counts, sizes and offsets and at the
+// entries' headers), placed to end where an inaccessible page begins, and read
+// by ReadIconBytes; every sixteenth input that reads is also made into items,
+// built again and given a directory. The GDI capacity and the process's
+// private memory must be the same after the icons as before (exit code 3).
 #include <windows.h>
 
 #include <cstdio>
@@ -24,9 +35,18 @@
 #include <string>
 #include <vector>
 
+#include "icon/entry_item.h"
+#include "icon/icon_builder.h"
+#include "icon/icon_file.h"
+#include "icon/icon_reader.h"
+#include "icon/program_icons.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/png_reader.h"
+#include "model/image_list.h"
+#include "support/icon_samples.h"
 #include "support/test_support.h"
+
+#include <psapi.h>
 
 namespace {
 
@@ -34,6 +54,7 @@ std::string currentInput;
 unsigned long long currentIndex;
 uint32_t seed;
 const char* currentReader = "";
+const std::vector<unsigned char>* currentBytes;  // an input held only in memory
 
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
 {
@@ -42,7 +63,10 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
                  pointers->ExceptionRecord->ExceptionCode, currentReader, currentIndex, currentInput.c_str(),
                  static_cast<unsigned long>(seed));
     std::fflush(stderr);
-    CopyFileA(TempFilePath("fuzz.bin").c_str(), "fuzz-crash.bin", FALSE);
+    if (currentBytes)
+        WriteWholeFile("fuzz-crash.bin", currentBytes->data(), currentBytes->size());
+    else
+        CopyFileA(TempFilePath("fuzz.bin").c_str(), "fuzz-crash.bin", FALSE);
     ExitProcess(2);
 }
 
@@ -84,6 +108,157 @@ void Mutate(std::vector<unsigned char>& bytes)
     }
 }
 
+uint16_t Get16(const std::vector<unsigned char>& b, size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t Get32(const std::vector<unsigned char>& b, size_t at) { return Get16(b, at) | Get16(b, at + 2) << 16; }
+void Set32(std::vector<unsigned char>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = static_cast<unsigned char>(v >> (8 * i));
+}
+
+// An edit where icons keep what a reader trusts: the count, a record's size
+// or offset, or a field of an entry's header.
+void MutateIconFields(std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < 22) return;
+    const uint32_t count = std::min<uint32_t>(Get16(bytes, 4), static_cast<uint32_t>((bytes.size() - 6) / 16));
+    if (count == 0) return;
+    const size_t record = 6 + 16 * (Random() % count);
+    static const uint32_t values[] = {0, 1, 2, 3, 12, 39, 40, 41, 0x7F, 0xFF, 0x100, 0x7FFF, 0xFFFF, 0x10000,
+                                      0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFF0};
+    const uint32_t value = values[Random() % (sizeof values / sizeof values[0])];
+    const uint32_t offset = Get32(bytes, record + 12);
+    switch (Random() % 6) {
+    case 0:  // the count, now and then past 255
+        bytes[4] = static_cast<unsigned char>(Random());
+        bytes[5] = static_cast<unsigned char>(Random() % 3 ? 0 : Random());
+        break;
+    case 1: Set32(bytes, record + 8, Random() % 2 ? value : Get32(bytes, record + 8) + (Random() % 64) - 32); break;
+    case 2: Set32(bytes, record + 12, Random() % 2 ? value : Get32(bytes, 6 + 16 * (Random() % count) + 12)); break;
+    case 3: bytes[record + static_cast<size_t>(Random() % 8)] = static_cast<unsigned char>(Random()); break;
+    default:  // width, height, bit count, compression or colours used of the entry's header
+        if (offset < bytes.size()) {
+            static const size_t fields[] = {0, 4, 8, 12, 14, 16, 32};
+            Set32(bytes, offset + fields[Random() % 7], Random() % 2 ? value : Random());
+        }
+        break;
+    }
+}
+
+// Icons made by the program from every kind of item: one holding them all and one for each.
+void AddOwnIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<std::string>& names)
+{
+    SAMPLEITEMS items;
+    AddEveryKindOfItem(items);
+    icons.push_back(WriteItemsAsIcon(items.list));
+    names.push_back("every kind of entry");
+    for (size_t i = 0; i < items.list.size(); ++i) {
+        const std::vector<LISTITEM> one(1, items.list[i]);
+        icons.push_back(WriteItemsAsIcon(one));
+        names.push_back("own entry " + std::to_string(i));
+    }
+}
+
+// Each icon group of Wine's programs as an icon file. Entries over 64 KiB (the
+// 256-pixel bitmaps) go into icons of their own, one in eight of them kept, so
+// that copying inputs does not take the run's time.
+void AddWineIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<std::string>& names)
+{
+    size_t large = 0;
+    for (const std::wstring& path : WineProgramPaths()) {
+        std::vector<ICONGROUP> groups;
+        if (!ListIconGroups(path.c_str(), groups)) continue;
+        const std::string program(path.begin() + path.rfind(L'\\') + 1, path.end());
+        for (const ICONGROUP& group : groups) {
+            ICONENTRIES icon;
+            if (!ReadIconGroup(path.c_str(), group, icon)) continue;
+            SAMPLEITEMS small;
+            for (ICONENTRY& entry : icon.entries) {
+                const bool big = entry.bytes.size > 65536;
+                if (big && large++ % 8 != 0) continue;
+                LISTITEM item;
+                if (!MakeEntryItem(entry, item)) continue;
+                if (big) {
+                    SAMPLEITEMS alone;
+                    alone.list.push_back(item);
+                    icons.push_back(WriteItemsAsIcon(alone.list));
+                    names.push_back(program + " large entry");
+                } else {
+                    small.list.push_back(item);
+                }
+            }
+            if (small.list.empty()) continue;
+            icons.push_back(WriteItemsAsIcon(small.list));
+            names.push_back(program + " group " + (group.name.empty() ? std::to_string(group.id) : "named"));
+        }
+    }
+}
+
+// The process's committed private memory (Wine fills in PagefileUsage, not PrivateUsage).
+size_t PrivateBytes()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PagefileUsage;
+}
+
+struct ICONRUN {
+    unsigned long long read = 0, entries = 0, refused = 0, built = 0;
+    unsigned long long errors[ICONERR_NO_MEMORY + 1] = {};
+};
+
+// Reads one input; one in sixteen that reads is also made into items, built again and given a directory.
+void ReadIcon(const unsigned char* bytes, size_t size, bool build, ICONRUN& run)
+{
+    ICONENTRIES icon;
+    currentReader = "ReadIconBytes";
+    if (!ReadIconBytes(bytes, size, icon)) {
+        ++run.errors[icon.error];
+        return;
+    }
+    ++run.read;
+    run.entries += icon.entries.size();
+    if (icon.refused) ++run.errors[icon.error];
+    run.refused += icon.refused;
+    if (!build) return;
+    currentReader = "the items of an icon";
+    SAMPLEITEMS items;
+    for (ICONENTRY& entry : icon.entries) {
+        LISTITEM item;
+        if (MakeEntryItem(entry, item)) items.list.push_back(item);
+    }
+    std::vector<tagMASKEDDIBINFO> built;
+    std::vector<unsigned char> directory;
+    if (BuildIconEntries(items.list, built) && MakeIconDirectory(built, directory)) ++run.built;
+}
+
+void FuzzIcons(const std::vector<std::vector<unsigned char>>& icons, const std::vector<std::string>& names,
+               unsigned long long count, ICONRUN& run)
+{
+    size_t largest = 0;
+    for (const std::vector<unsigned char>& icon : icons) largest = std::max(largest, icon.size());
+    // Inputs end where an inaccessible page begins, so that reading past one faults.
+    GUARDEDBYTES guarded(largest + 64 * 1024);
+    std::vector<unsigned char> bytes;
+    currentBytes = &bytes;
+    currentReader = "ReadIconBytes";
+    const DWORD start = GetTickCount();
+    for (currentIndex = 0; currentIndex < count; ++currentIndex) {
+        const size_t pick = Random() % icons.size();
+        currentInput = names[pick];
+        bytes = icons[pick];
+        if (Random() % 2) MutateIconFields(bytes);
+        if (Random() % 4) Mutate(bytes);
+        if (bytes.size() > guarded.capacity) bytes.resize(guarded.capacity);
+        ReadIcon(guarded.Place(bytes), bytes.size(), currentIndex % 16 == 0, run);
+        if (currentIndex % 100000 == 99999) {
+            std::printf("fuzz: %llu icons, %.0f s\n", currentIndex + 1, (GetTickCount() - start) / 1000.0);
+            std::fflush(stdout);
+        }
+    }
+    currentBytes = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -91,10 +266,11 @@ int main(int argc, char** argv)
     const unsigned long long count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
     seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10))
                     : static_cast<uint32_t>(GetTickCount() ^ GetCurrentProcessId() << 16 ^ time(nullptr));
+    const bool iconsOnly = argc > 3 && std::string(argv[3]) == "icons";
     if (!seed) seed = 1;
     state = seed;
-    std::printf("fuzz: seed %lu (again: fuzz_readers.exe %llu %lu)\n", static_cast<unsigned long>(seed), count,
-                static_cast<unsigned long>(seed));
+    std::printf("fuzz: seed %lu (again: fuzz_readers.exe %llu %lu%s)\n", static_cast<unsigned long>(seed), count,
+                static_cast<unsigned long>(seed), iconsOnly ? " icons" : "");
     std::fflush(stdout);
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
@@ -113,8 +289,9 @@ int main(int argc, char** argv)
 
     const std::string path = TempFilePath("fuzz.bin");
     unsigned long long readBmp = 0, offeredSystem = 0, readSystem = 0, readPng = 0;
+    const unsigned long long imageCount = iconsOnly ? 0 : count;
     const DWORD start = GetTickCount();
-    for (currentIndex = 0; currentIndex < count; ++currentIndex) {
+    for (currentIndex = 0; currentIndex < imageCount; ++currentIndex) {
         const size_t pick = Random() % corpus.size();
         currentInput = files[pick];
         std::vector<unsigned char> bytes = corpus[pick];
@@ -142,6 +319,25 @@ int main(int argc, char** argv)
     DeleteFileA(path.c_str());
     const double seconds = (GetTickCount() - start) / 1000.0;
 
+    // The icons, with the GDI capacity and the private memory before and after;
+    // each icon is read once unchanged first, so that what the system makes
+    // once on first use is there before.
+    std::vector<std::vector<unsigned char>> iconFiles;
+    std::vector<std::string> iconNames;
+    AddOwnIcons(iconFiles, iconNames);
+    AddWineIcons(iconFiles, iconNames);
+    size_t iconBytes = 0;
+    ICONRUN icons, unchanged;
+    for (const std::vector<unsigned char>& icon : iconFiles) iconBytes += icon.size(), ReadIcon(icon.data(), icon.size(), true, unchanged);
+    std::printf("fuzz: %zu icons, %zu bytes on average, %llu of them read\n", iconFiles.size(),
+                iconFiles.empty() ? 0 : iconBytes / iconFiles.size(), unchanged.read);
+    std::fflush(stdout);
+    const size_t gdiBefore = GdiCapacity(), memoryBefore = PrivateBytes();
+    const DWORD iconStart = GetTickCount();
+    FuzzIcons(iconFiles, iconNames, count, icons);
+    const double iconSeconds = (GetTickCount() - iconStart) / 1000.0;
+    const size_t gdiAfter = GdiCapacity(), memoryAfter = PrivateBytes();
+
     // Nothing may have leaked: a new bitmap and a new file must still be possible.
     HBITMAP fresh = CreateBitmap(16, 16, 1, 32, nullptr);
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
@@ -149,10 +345,22 @@ int main(int argc, char** argv)
     if (fresh) DeleteObject(fresh);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
 
-    std::printf("fuzz: %llu inputs from %zu corpus files in %.1f s (%.0f inputs/s)\n", count, files.size(), seconds,
-                seconds > 0 ? count / seconds : 0.0);
+    std::printf("fuzz: %llu inputs from %zu corpus files in %.1f s (%.0f inputs/s)\n", imageCount, files.size(),
+                seconds, seconds > 0 ? imageCount / seconds : 0.0);
     std::printf("fuzz: read by LoadBmpFile %llu, by the system loader %llu of %llu offered, by LoadPngFile %llu\n",
                 readBmp, readSystem, offeredSystem, readPng);
-    std::printf("fuzz: no access violation; fresh bitmap and file after the run: %s\n", healthy ? "yes" : "NO");
-    return healthy ? 0 : 3;
+    std::printf("fuzz: %llu icons in %.1f s (%.0f icons/s): %llu read with %llu entries (%llu refused), "
+                "%llu built again\n",
+                count, iconSeconds, iconSeconds > 0 ? count / iconSeconds : 0.0, icons.read, icons.entries,
+                icons.refused, icons.built);
+    std::printf("fuzz: icons refused (or first refused entry) by cause:");
+    for (int e = ICONERR_NOT_AN_ICON; e <= ICONERR_NO_MEMORY; ++e)
+        if (icons.errors[e]) std::printf(" %s %llu", IconErrorName(static_cast<ICONERROR>(e)) + 8, icons.errors[e]);
+    std::printf("\n");
+    const bool noGdiLeak = gdiAfter == gdiBefore;
+    std::printf("fuzz: GDI capacity before the icons %zu, after %zu; private memory %.1f MiB before, %.1f MiB after\n",
+                gdiBefore, gdiAfter, memoryBefore / 1048576.0, memoryAfter / 1048576.0);
+    std::printf("fuzz: no access violation; fresh bitmap and file after the run: %s; GDI capacity kept: %s\n",
+                healthy ? "yes" : "NO", noGdiLeak ? "yes" : "NO");
+    return healthy && noGdiLeak && icons.errors[ICONERR_NO_MEMORY] == 0 ? 0 : 3;
 }

@@ -1,0 +1,28 @@
+// icon/entry_decoder.h - one icon entry's bytes turned into its picture, for
+// the icon file reader and the program reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "icon/icon_reader.h"
+
+// What the entries of one file may take together: their pictures' 32-bit
+// pixels and the bytes they keep. Records may share one entry's bytes, so a
+// small file could otherwise ask for any amount.
+struct ENTRYBUDGET {
+    uint64_t left;
+};
+ENTRYBUDGET MakeEntryBudget();
+
+// Decodes one entry and appends it to `icon` with `record`, or counts it as
+// refused (the first refusal's cause kept in `error`). `cursorRecord` makes
+// the record from the entry itself (planes 1, its bit count). Returns
+// ICONERR_NO_MEMORY when the system ran out, after which the read must stop;
+// else ICONERR_NONE.
+ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursorRecord, const unsigned char* bytes,
+                       uint32_t size, ENTRYBUDGET& budget);
+
+// The end of every read: TRUE with entries; else the entries are released,
+// the last error set as ReadIconBytes describes, and FALSE.
+BOOL FinishIconRead(ICONENTRIES& icon, ICONERROR error);

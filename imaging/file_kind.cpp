@@ -1,0 +1,18 @@
+// imaging/file_kind.cpp
+#include "imaging/file_kind.h"
+
+#include <cstring>
+
+FILEKIND DetectFileKind(const unsigned char* bytes, size_t size)
+{
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (!bytes) return FILEKIND_UNKNOWN;
+    if (size >= sizeof png && std::memcmp(bytes, png, sizeof png) == 0) return FILEKIND_PNG;
+    if (size >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[3] == 0) {
+        if (bytes[2] == 1) return FILEKIND_ICO;
+        if (bytes[2] == 2) return FILEKIND_CUR;
+    }
+    if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return FILEKIND_BMP;
+    if (size >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') return FILEKIND_PE;
+    return FILEKIND_UNKNOWN;
+}
