@@ -20,14 +20,6 @@ unsigned char* AllocateBlock(uint32_t bytes, DWORD flags)
     return static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), flags, bytes ? bytes : 1));
 }
 
-// The corner's pixel, (0, 0) being the top left of the image.
-uint32_t CornerPixel(COLORPIXELS& colors, int corner)
-{
-    const int x = corner >= 2 ? colors.width - 1 : 0;
-    const int y = corner == 1 || corner == 3 ? colors.height - 1 : 0;
-    return colors.Row(colors.height - 1 - y)[x];
-}
-
 // The palette index the platform puts for black into a bitmap with this
 // colour table, so that blackened pixels are exactly what SetPixelV gives.
 bool NearestBlackIndex(const tagMASKEDDIBINFO& entry, unsigned* index)
@@ -155,20 +147,8 @@ BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLO
 
     unsigned black = 0;
     if (bits <= 8 && !NearestBlackIndex(entry, &black)) return FailEntry(entry, GetLastError());
-    if (corner >= 0 && corner <= 3) key = PixelColor(CornerPixel(colors, corner));
-    const uint32_t keyPixel = GetRValue(key) << 16 | GetGValue(key) << 8 | GetBValue(key);
-
-    // A 32-bit image whose fourth byte is 0 throughout has no alpha: Windows
-    // draws it by the AND mask alone, other readers would show nothing at all.
-    bool noAlpha = bits == 32;
-    for (int row = 0; noAlpha && row < colors.height; ++row) {
-        const uint32_t* pixel = colors.Row(row);
-        for (int x = 0; x < colors.width; ++x)
-            if (pixel[x] & kAlphaMask) {
-                noAlpha = false;
-                break;
-            }
-    }
+    const uint32_t keyPixel = ColorKeyPixel(colors, corner, key);
+    const bool noAlpha = bits == 32 && !HasAlphaValues(colors);
 
     const uint32_t stride = entry.xorSize / static_cast<uint32_t>(colors.height);
     for (int row = 0; row < colors.height; ++row) {
