@@ -23,6 +23,7 @@
 #include "model/message_ids.h"
 #include "model/win32_holders.h"
 #include "support/bitmaps.h"
+#include "support/shapes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -223,86 +224,6 @@ TEST(AreaResample, RefusesEnlargingAndBadTargetsBeforeWriting)
     EXPECT_FALSE(ResampleArea(source.data(), 24, kMaxAreaSourceSide + 1, 1, &good, 1));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_TRUE(ResampleArea(source.data(), 24, 6, 4, nullptr, 0));
-}
-
-// Flat shapes on a transparent background, in the master's pixel coordinates
-// (x to the right, y down): the coverage of any rectangle is known exactly.
-struct SHAPES {
-    double rect[2][4];  // left, top, right, bottom
-    double cx, cy, r;   // the disc
-    uint32_t color[3];  // the two rectangles' and the disc's, opaque
-};
-
-double Overlap(double a0, double a1, double b0, double b1) { return std::max(0.0, std::min(a1, b1) - std::max(a0, b0)); }
-
-// Area of the disc (centre 0, radius r) left of x and above... below y, i.e.
-// { X <= x, Y <= y }, from the integral of the half chord h(X) = sqrt(r^2 - X^2).
-double DiscQuadrant(double x, double y, double r)
-{
-    if (x <= -r || y <= -r) return 0;
-    x = std::min(x, r);
-    y = std::min(y, r);
-    auto integral = [r](double a, double b) {  // of h from a to b
-        auto g = [r](double t) { return 0.5 * (t * std::sqrt(std::max(0.0, r * r - t * t)) + r * r * std::asin(t / r)); };
-        return g(b) - g(a);
-    };
-    // Where |X| <= s the chord spans y; outside it the whole chord is below y (y >= 0) or none is.
-    const double s = std::sqrt(std::max(0.0, r * r - y * y));
-    double area = 0;
-    if (y >= 0 && std::min(x, -s) > -r) area += 2 * integral(-r, std::min(x, -s));
-    if (std::min(x, s) > -s) area += y * (std::min(x, s) + s) + integral(-s, std::min(x, s));
-    if (y >= 0 && x > s) area += 2 * integral(s, x);
-    return area;
-}
-
-double DiscArea(const SHAPES& s, double x0, double y0, double x1, double y1)
-{
-    x0 -= s.cx, x1 -= s.cx, y0 -= s.cy, y1 -= s.cy;
-    return DiscQuadrant(x1, y1, s.r) - DiscQuadrant(x0, y1, s.r) - DiscQuadrant(x1, y0, s.r) +
-           DiscQuadrant(x0, y0, s.r);
-}
-
-// The area of each shape inside a rectangle of the master.
-void ShapeAreas(const SHAPES& s, double x0, double y0, double x1, double y1, double area[3])
-{
-    for (int k = 0; k < 2; ++k)
-        area[k] = Overlap(x0, x1, s.rect[k][0], s.rect[k][2]) * Overlap(y0, y1, s.rect[k][1], s.rect[k][3]);
-    area[2] = 0;
-    const double nx = std::max(x0, std::min(s.cx, x1)), ny = std::max(y0, std::min(s.cy, y1));
-    if (std::hypot(nx - s.cx, ny - s.cy) >= s.r) return;  // nothing of the disc
-    const double fx = std::max(std::fabs(x0 - s.cx), std::fabs(x1 - s.cx));
-    const double fy = std::max(std::fabs(y0 - s.cy), std::fabs(y1 - s.cy));
-    area[2] = std::hypot(fx, fy) <= s.r ? (x1 - x0) * (y1 - y0) : DiscArea(s, x0, y0, x1, y1);
-}
-
-SHAPES ShapesFor(int width, int height)
-{
-    const double w = width, h = height, m = std::min(w, h);
-    SHAPES s = {{{0.103 * w, 0.117 * h, 0.4471 * w, 0.3913 * h}, {0.5517 * w, 0.1209 * h, 0.9307 * w, 0.1803 * h}},
-                0.5003 * w,
-                0.6817 * h,
-                0.2011 * m,
-                {Bgra(30, 40, 200, 255), Bgra(220, 90, 20, 255), Bgra(60, 160, 30, 255)}};
-    return s;
-}
-
-// A 32-bit master of the shapes: each pixel's alpha its covered area, the
-// colour its shape's; uncovered pixels are magenta with alpha 0.
-HBITMAP MakeShapesMaster(const SHAPES& s, int width, int height)
-{
-    HBITMAP master = MakeSection(width, height, 32);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(PixelAt(master, 0, y));
-        for (int x = 0; x < width; ++x) {
-            double area[3];
-            ShapeAreas(s, x, y, x + 1, y + 1, area);
-            uint32_t pixel = Bgra(255, 0, 255, 0);
-            for (int k = 0; k < 3; ++k)
-                if (area[k] > 0) pixel = (s.color[k] & 0xFFFFFF) | static_cast<uint32_t>(std::lround(255 * area[k])) << 24;
-            row[x] = pixel;
-        }
-    }
-    return master;
 }
 
 TEST(AreaResampleQuality, FlatShapesMatchTheirExactCoverage)
