@@ -1,19 +1,20 @@
 // imaging/area_resample.cpp
 //
-// One pass over the source rows. Each row is premultiplied and summed from
-// the left (per channel c * alpha, and alpha * 255); the integral of the row up
-// to any fractional position is then one interpolation between two of these
-// sums, so a target's horizontal averages cost two look-ups per output pixel
-// whatever the source width, and every target is made from the same sums.
-// The vertical direction weights each source row by its exact overlap with
-// the one or two output rows it falls in.
+// One pass over the source rows, whatever the number of targets. Each row is
+// premultiplied (per channel c * alpha, and alpha * 255) and summed from the
+// left; these sums, added up down the rows, make a summed-area table, kept
+// only at the columns where some target has a pixel edge. The integral of the
+// source over [0, X) x [0, Y), for any fractional X and Y, is then an
+// interpolation between four sums of the table and the current row, and each
+// output pixel is the difference of the integrals at its four corners: the
+// exact area average.
 //
-// Everything is in integers, scaled so that no weight is fractional: along a
-// row of n output pixels, positions count in 1/n source pixels; down m output
-// rows, in 1/m source rows. A row's horizontal sum for one output pixel is
-// then average * sourceWidth (at most 65025 * 65536, inside 32 bits, so the
-// running sums may wrap: only their differences are used), and an output
-// pixel's total is average * sourceWidth * sourceHeight in 64 bits.
+// Everything is in integers, scaled so that no weight is fractional: across a
+// target of n columns, positions count in 1/n source pixels; down m rows, in
+// 1/m source rows. An output pixel's total is then average * width * height,
+// at most 65025 * 2^32, inside 64 bits; the corner integrals themselves may
+// pass 64 bits and wrap, as only their differences are used. A row's running
+// sums stay below 65025 * 65536 and so fit 32 bits.
 #include "imaging/area_resample.h"
 
 #include <cstring>
@@ -22,12 +23,19 @@
 
 namespace {
 
+// A target's column edge: at source x = q + r / n, between the table's columns q and q + 1.
+struct COLUMNEDGE {
+    uint32_t left, right;              // the table's compact indexes of columns q and q + 1
+    uint32_t leftWeight, rightWeight;  // n - r and r
+};
+
 // What a target needs besides its AREATARGET.
 struct TARGETSTATE {
     const AREATARGET* target;
-    uint32_t* bounds;  // per output column: 4 * index of the sum left of its right edge, then the two weights
-    uint64_t* totals;  // per output column, 4 channels: the current output row's weighted sums
-    int outRow;        // the output row being gathered
+    COLUMNEDGE* edges;  // n + 1, left to right
+    uint64_t* above;    // 4 per column edge: the corner integrals along the last row edge
+    uint64_t* below;    // the same along the row edge being made
+    int nextEdge;       // row edge j lies at source y = j * height / m; edge 0 is all 0
 };
 
 inline unsigned char RoundByte(double value)
@@ -52,65 +60,65 @@ inline void StorePixel(unsigned char* out, const uint64_t* total, double alphaSc
     if (bytesPerPixel == 4) out[3] = RoundByte(alpha);
 }
 
-// Running sums of one premultiplied row; sums[4 * x + c] covers pixels 0 to x - 1,
-// and two entries past the end repeat the row's total.
-void SumRow(const uint32_t* row, int width, uint32_t* sums)
+// The running sums of one premultiplied row at the kept columns: 4 per column
+// at x, over pixels 0 to x - 1 (x may be width + 1, which repeats width).
+void SumRow(const uint32_t* row, int width, const uint32_t* column, uint32_t kept, uint32_t* sums)
 {
     uint32_t b = 0, g = 0, r = 0, a = 0;
-    sums[0] = sums[1] = sums[2] = sums[3] = 0;
-    for (int x = 0; x < width; ++x) {
-        const uint32_t pixel = row[x];
-        const uint32_t alpha = pixel >> 24;
-        b += (pixel & 0xFF) * alpha;
-        g += (pixel >> 8 & 0xFF) * alpha;
-        r += (pixel >> 16 & 0xFF) * alpha;
-        a += alpha * 255;
-        uint32_t* s = sums + 4 * (x + 1);
-        s[0] = b, s[1] = g, s[2] = r, s[3] = a;
-    }
-    std::memcpy(sums + 4 * (width + 1), sums + 4 * width, 4 * sizeof *sums);
-}
-
-// Adds one source row, weighted `weight`, to the target's current output row.
-void GatherRow(TARGETSTATE& state, const uint32_t* sums, uint32_t weight)
-{
-    const int n = state.target->width;
-    const uint32_t* bound = state.bounds;
-    uint64_t* total = state.totals;
-    uint32_t left[4] = {0, 0, 0, 0};
-    for (int i = 0; i < n; ++i, bound += 3, total += 4) {
-        const uint32_t* s = sums + bound[0];
-        for (int c = 0; c < 4; ++c) {
-            const uint32_t right = bound[1] * s[c] + bound[2] * s[4 + c];
-            total[c] += static_cast<uint64_t>(weight) * (right - left[c]);
-            left[c] = right;
+    int x = 0;
+    for (uint32_t c = 0; c < kept; ++c, sums += 4) {
+        const int end = column[c] < static_cast<uint32_t>(width) ? static_cast<int>(column[c]) : width;
+        for (; x < end; ++x) {
+            const uint32_t pixel = row[x];
+            const uint32_t alpha = pixel >> 24;
+            b += (pixel & 0xFF) * alpha;
+            g += (pixel >> 8 & 0xFF) * alpha;
+            r += (pixel >> 16 & 0xFF) * alpha;
+            a += alpha * 255;
         }
+        sums[0] = b, sums[1] = g, sums[2] = r, sums[3] = a;
     }
 }
 
-// Adds the part `finish` of a source row to the current output row, writes that
-// row out, and starts the next with the part `carry`.
-void FinishRow(TARGETSTATE& state, const uint32_t* sums, uint32_t finish, uint32_t carry, double alphaScale)
+// The table after the rows above, and the current row's sums, at the kept columns.
+struct TABLE {
+    const uint64_t* columns;  // 4 per kept column: the sums of the rows above
+    const uint32_t* rowSums;  // 4 per kept column: the current row's
+};
+
+// Makes the target's next row edge, at y + fraction / m, and from it and the
+// edge above writes output row nextEdge - 1.
+void MakeRowEdge(TARGETSTATE& state, const TABLE& table, uint32_t fraction, double alphaScale)
 {
     const AREATARGET& target = *state.target;
     const int n = target.width, bytes = target.bytesPerPixel;
-    unsigned char* out = static_cast<unsigned char*>(target.pixels) + state.outRow * target.stride;
-    const uint32_t* bound = state.bounds;
-    uint64_t* total = state.totals;
-    uint32_t left[4] = {0, 0, 0, 0};
-    for (int i = 0; i < n; ++i, bound += 3, total += 4, out += bytes) {
-        const uint32_t* s = sums + bound[0];
-        uint64_t done[4];
+    const uint64_t m = static_cast<uint64_t>(target.height);
+    uint64_t* below = state.below;
+    for (int i = 0; i <= n; ++i, below += 4) {
+        const COLUMNEDGE& e = state.edges[i];
+        const uint64_t* left = table.columns + 4 * e.left;
+        const uint64_t* right = table.columns + 4 * e.right;
+        const uint32_t* leftRow = table.rowSums + 4 * e.left;
+        const uint32_t* rightRow = table.rowSums + 4 * e.right;
         for (int c = 0; c < 4; ++c) {
-            const uint32_t right = bound[1] * s[c] + bound[2] * s[4 + c];
-            const uint32_t part = right - left[c];
-            left[c] = right;
-            done[c] = total[c] + static_cast<uint64_t>(finish) * part;
-            total[c] = static_cast<uint64_t>(carry) * part;
+            // m times the integral down to the edge, at columns q and q + 1; then across to x.
+            const uint64_t atLeft = m * left[c] + static_cast<uint64_t>(fraction) * leftRow[c];
+            const uint64_t atRight = m * right[c] + static_cast<uint64_t>(fraction) * rightRow[c];
+            below[c] = e.leftWeight * atLeft + e.rightWeight * atRight;
         }
-        StorePixel(out, done, alphaScale, bytes);
     }
-    ++state.outRow;
+    unsigned char* out = static_cast<unsigned char*>(target.pixels) + (state.nextEdge - 1) * target.stride;
+    const uint64_t* top = state.above;
+    below = state.below;
+    for (int i = 0; i < n; ++i, top += 4, below += 4, out += bytes) {
+        uint64_t total[4];
+        for (int c = 0; c < 4; ++c) total[c] = below[4 + c] - below[c] - top[4 + c] + top[c];
+        StorePixel(out, total, alphaScale, bytes);
+    }
+    uint64_t* swap = state.above;
+    state.above = state.below;
+    state.below = swap;
+    ++state.nextEdge;
 }
 
 bool ValidTarget(const AREATARGET& t, int width, int height)
@@ -143,20 +151,21 @@ BOOL ResampleAreaRows(AREAROWPROC readRow, void* context, int width, int height,
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    // One block: the targets' states, their totals, the row's sums, their bounds.
-    uint64_t states = sizeof(TARGETSTATE) * static_cast<uint64_t>(count);
-    states = (states + 7) / 8 * 8;
-    uint64_t totals = 0, bounds = 0;
+    uint64_t edgeCount = 0;
     for (size_t k = 0; k < count; ++k) {
         if (!ValidTarget(targets[k], width, height)) {
             SetLastError(ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        totals += 4ull * targets[k].width;
-        bounds += 3ull * targets[k].width;
+        edgeCount += static_cast<uint64_t>(targets[k].width) + 1;
     }
-    const uint64_t sums = 4ull * (width + 2);
-    const uint64_t bytes = states + 8 * totals + 4 * (sums + bounds);
+    // One block: the targets' states, the table (at most every x from 0 to
+    // width + 1 is kept), the edge rows, then the 32-bit parts: the row's
+    // sums, the compact index of each x, the x of each kept column, the
+    // column edges.
+    const uint64_t xs = static_cast<uint64_t>(width) + 2;
+    const uint64_t states = (sizeof(TARGETSTATE) * static_cast<uint64_t>(count) + 7) / 8 * 8;
+    const uint64_t bytes = states + 8 * (4 * xs + 8 * edgeCount) + 4 * (4 * xs + 2 * xs + 4 * edgeCount);
     if (bytes > 0x40000000ull) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
@@ -167,39 +176,50 @@ BOOL ResampleAreaRows(AREAROWPROC readRow, void* context, int width, int height,
         return FALSE;
     }
     std::memset(block.block, 0, static_cast<size_t>(bytes));
-
     auto* state = static_cast<TARGETSTATE*>(block.block);
-    auto* nextTotal = reinterpret_cast<uint64_t*>(block.bytes() + states);
-    uint32_t* rowSums = reinterpret_cast<uint32_t*>(nextTotal + totals);
-    uint32_t* nextBound = rowSums + sums;
+    auto* columns = reinterpret_cast<uint64_t*>(block.bytes() + states);
+    uint64_t* nextRow = columns + 4 * xs;
+    auto* rowSums = reinterpret_cast<uint32_t*>(nextRow + 8 * edgeCount);
+    uint32_t* compact = rowSums + 4 * xs;  // per x: its kept column's index + 1, or 0
+    uint32_t* column = compact + xs;
+    auto* nextEdge = reinterpret_cast<COLUMNEDGE*>(column + xs);
+
+    // Column edge i of a target of n columns lies at x = i * width / n.
+    for (size_t k = 0; k < count; ++k) {
+        const uint64_t n = static_cast<uint64_t>(targets[k].width);
+        for (uint64_t i = 0; i <= n; ++i) {
+            const uint64_t q = i * width / n;
+            compact[q] = compact[q + 1] = 1;
+        }
+    }
+    uint32_t kept = 0;
+    for (uint32_t x = 0; x < xs; ++x)
+        if (compact[x]) column[kept] = x, compact[x] = ++kept;
     for (size_t k = 0; k < count; ++k) {
         const AREATARGET& t = targets[k];
-        state[k] = {&t, nextBound, nextTotal, 0};
-        // Output column i spans source positions i * width / n to (i + 1) * width / n.
-        for (int i = 0; i < t.width; ++i, nextBound += 3) {
-            const uint64_t edge = static_cast<uint64_t>(i + 1) * width;
-            const uint32_t q = static_cast<uint32_t>(edge / t.width), r = static_cast<uint32_t>(edge % t.width);
-            nextBound[0] = 4 * q;
-            nextBound[1] = static_cast<uint32_t>(t.width) - r;
-            nextBound[2] = r;
+        const uint64_t n = static_cast<uint64_t>(t.width);
+        state[k] = {&t, nextEdge, nextRow, nextRow + 4 * (n + 1), 1};
+        for (uint64_t i = 0; i <= n; ++i, ++nextEdge) {
+            const uint64_t q = i * width / n, r = i * width % n;
+            *nextEdge = {compact[q] - 1, compact[q + 1] - 1, static_cast<uint32_t>(n - r), static_cast<uint32_t>(r)};
         }
-        nextTotal += 4ull * t.width;
+        nextRow += 8 * (n + 1);
     }
 
     const double alphaScale = 1.0 / (static_cast<double>(width) * height * 255.0);
-    for (int y = 0; y < height; ++y) {
-        SumRow(readRow(context, y), width, rowSums);
+    const TABLE table = {columns, rowSums};
+    for (int y = 0; y <= height; ++y) {
+        if (y < height) SumRow(readRow(context, y), width, column, kept, rowSums);
+        // Row edges that fall in this row, before the row joins the table.
         for (size_t k = 0; k < count; ++k) {
             TARGETSTATE& s = state[k];
-            // Source row y spans [y * m, (y + 1) * m), output row j spans [j * height, (j + 1) * height).
             const uint64_t m = static_cast<uint64_t>(s.target->height);
-            const uint64_t start = y * m, end = start + m, edge = static_cast<uint64_t>(s.outRow + 1) * height;
-            if (end < edge)
-                GatherRow(s, rowSums, static_cast<uint32_t>(m));
-            else
-                FinishRow(s, rowSums, static_cast<uint32_t>(edge - start), static_cast<uint32_t>(end - edge),
-                          alphaScale);
+            if (s.nextEdge > s.target->height) continue;
+            const uint64_t edge = static_cast<uint64_t>(s.nextEdge) * height;
+            if (edge / m == static_cast<uint64_t>(y)) MakeRowEdge(s, table, static_cast<uint32_t>(edge % m), alphaScale);
         }
+        if (y == height) break;
+        for (uint32_t i = 0; i < 4 * kept; ++i) columns[i] += rowSums[i];
     }
     SetLastError(0);
     return TRUE;
