@@ -25,7 +25,7 @@ namespace {
 
 // A target's column edge: at source x = q + r / n, between the table's columns q and q + 1.
 struct COLUMNEDGE {
-    uint32_t left, right;              // the table's compact indexes of columns q and q + 1
+    uint32_t left, right;              // the table's compact indexes of columns q and q + 1 (q again when r is 0)
     uint32_t leftWeight, rightWeight;  // n - r and r
 };
 
@@ -44,19 +44,22 @@ inline unsigned char RoundByte(double value)
     return static_cast<unsigned char>(v > 255 ? 255 : v);
 }
 
+// Totals stay below 2^48, where the signed conversion (one instruction) is exact.
+inline double Real(uint64_t total) { return static_cast<double>(static_cast<int64_t>(total)); }
+
 // Un-premultiplies an output pixel's totals into straight bytes.
 inline void StorePixel(unsigned char* out, const uint64_t* total, double alphaScale, int bytesPerPixel)
 {
-    const double weight = static_cast<double>(total[3]);
+    const double weight = Real(total[3]);
     const double alpha = weight * alphaScale;
     if (alpha < 0.5) {
         std::memset(out, 0, bytesPerPixel);
         return;
     }
     const double scale = 255.0 / weight;
-    out[0] = RoundByte(static_cast<double>(total[0]) * scale);
-    out[1] = RoundByte(static_cast<double>(total[1]) * scale);
-    out[2] = RoundByte(static_cast<double>(total[2]) * scale);
+    out[0] = RoundByte(Real(total[0]) * scale);
+    out[1] = RoundByte(Real(total[1]) * scale);
+    out[2] = RoundByte(Real(total[2]) * scale);
     if (bytesPerPixel == 4) out[3] = RoundByte(alpha);
 }
 
@@ -71,6 +74,7 @@ void SumRow(const uint32_t* row, int width, const uint32_t* column, uint32_t kep
         for (; x < end; ++x) {
             const uint32_t pixel = row[x];
             const uint32_t alpha = pixel >> 24;
+            if (!alpha) continue;  // icons are mostly transparent or opaque, in runs
             b += (pixel & 0xFF) * alpha;
             g += (pixel >> 8 & 0xFF) * alpha;
             r += (pixel >> 16 & 0xFF) * alpha;
@@ -100,12 +104,18 @@ void MakeRowEdge(TARGETSTATE& state, const TABLE& table, uint32_t fraction, doub
         const uint64_t* right = table.columns + 4 * e.right;
         const uint32_t* leftRow = table.rowSums + 4 * e.left;
         const uint32_t* rightRow = table.rowSums + 4 * e.right;
-        for (int c = 0; c < 4; ++c) {
-            // m times the integral down to the edge, at columns q and q + 1; then across to x.
-            const uint64_t atLeft = m * left[c] + static_cast<uint64_t>(fraction) * leftRow[c];
-            const uint64_t atRight = m * right[c] + static_cast<uint64_t>(fraction) * rightRow[c];
-            below[c] = e.leftWeight * atLeft + e.rightWeight * atRight;
-        }
+        // m times the integral down to the edge, at columns q and q + 1; then across to x.
+        // Edges on whole rows and columns, as in every whole-number ratio, need fewer terms.
+        if (fraction)
+            for (int c = 0; c < 4; ++c) {
+                const uint64_t atLeft = m * left[c] + static_cast<uint64_t>(fraction) * leftRow[c];
+                const uint64_t atRight = m * right[c] + static_cast<uint64_t>(fraction) * rightRow[c];
+                below[c] = e.leftWeight * atLeft + e.rightWeight * atRight;
+            }
+        else if (e.rightWeight)
+            for (int c = 0; c < 4; ++c) below[c] = m * (e.leftWeight * left[c] + e.rightWeight * right[c]);
+        else
+            for (int c = 0; c < 4; ++c) below[c] = m * e.leftWeight * left[c];
     }
     unsigned char* out = static_cast<unsigned char*>(target.pixels) + (state.nextEdge - 1) * target.stride;
     const uint64_t* top = state.above;
@@ -189,7 +199,8 @@ BOOL ResampleAreaRows(AREAROWPROC readRow, void* context, int width, int height,
         const uint64_t n = static_cast<uint64_t>(targets[k].width);
         for (uint64_t i = 0; i <= n; ++i) {
             const uint64_t q = i * width / n;
-            compact[q] = compact[q + 1] = 1;
+            compact[q] = 1;
+            if (i * width % n) compact[q + 1] = 1;
         }
     }
     uint32_t kept = 0;
@@ -201,7 +212,9 @@ BOOL ResampleAreaRows(AREAROWPROC readRow, void* context, int width, int height,
         state[k] = {&t, nextEdge, nextRow, nextRow + 4 * (n + 1), 1};
         for (uint64_t i = 0; i <= n; ++i, ++nextEdge) {
             const uint64_t q = i * width / n, r = i * width % n;
-            *nextEdge = {compact[q] - 1, compact[q + 1] - 1, static_cast<uint32_t>(n - r), static_cast<uint32_t>(r)};
+            // An edge on a whole column needs no second one.
+            const uint32_t left = compact[q] - 1, right = r ? compact[q + 1] - 1 : left;
+            *nextEdge = {left, right, static_cast<uint32_t>(n - r), static_cast<uint32_t>(r)};
         }
         nextRow += 8 * (n + 1);
     }

@@ -1,6 +1,6 @@
 // tests/bench_sizes.cpp - the sizes command's speed beside Pillow's (and
 // stb_image_resize's, where its header is installed): the 14 standard sizes
-// made from one master at 1024 x 1024 and 4096 x 4096, best of a few runs.
+// made from one master at 1024 x 1024 and 4096 x 4096, best of 15 and 3 runs.
 //
 //   bench_sizes.exe
 //
@@ -140,7 +140,8 @@ struct MASTER {
 
 int main()
 {
-    const int runs = 5;
+    // Best of 15 runs from the small master, of 3 from the large one, for each contender.
+    const int runsFor[] = {15, 3};
     std::vector<MASTER> masters;
     std::vector<std::string> specs;
     for (int side : {1024, 4096}) {
@@ -157,12 +158,17 @@ int main()
         specs.push_back(std::to_string(side));
         masters.push_back(m);
     }
-    const std::vector<double> pillow = PillowTimes(specs, runs);
+    std::vector<double> pillow;
+    for (size_t k = 0; k < masters.size(); ++k) {
+        const std::vector<std::string> one(specs.begin() + 3 * k, specs.begin() + 3 * k + 3);
+        for (double t : PillowTimes(one, runsFor[k])) pillow.push_back(t);
+    }
 
     const size_t sizeCount = sizeof kStandardSides / sizeof kStandardSides[0];
     std::vector<std::string> details;
     for (size_t k = 0; k < masters.size(); ++k) {
         const MASTER& m = masters[k];
+        const int runs = runsFor[k];
         LISTITEM item;
         item.image = m.image;
         item.mode = MODE_ALPHA;
