@@ -222,7 +222,14 @@ BOOL ResampleAreaRows(AREAROWPROC readRow, void* context, int width, int height,
     const double alphaScale = 1.0 / (static_cast<double>(width) * height * 255.0);
     const TABLE table = {columns, rowSums};
     for (int y = 0; y <= height; ++y) {
-        if (y < height) SumRow(readRow(context, y), width, column, kept, rowSums);
+        if (y < height) {
+            const uint32_t* row = readRow(context, y);
+            if (!row) {
+                if (GetLastError() == 0) SetLastError(ERROR_INVALID_DATA);
+                return FALSE;
+            }
+            SumRow(row, width, column, kept, rowSums);
+        }
         // Row edges that fall in this row, before the row joins the table.
         for (size_t k = 0; k < count; ++k) {
             TARGETSTATE& s = state[k];

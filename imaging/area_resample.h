@@ -29,7 +29,8 @@ struct AREATARGET {
 constexpr int kMaxAreaSourceSide = 65536;
 
 // Asks for source row `row`, 0 first and each once, in order; the row stays
-// valid until the next call.
+// valid until the next call. A procedure that can't give it returns null with
+// the last error set, and the resampling stops there (targets half written).
 using AREAROWPROC = const uint32_t* (*)(void* context, int row);
 
 // Makes every target from one pass over the source. FALSE with

@@ -2,7 +2,6 @@
 #include "imaging/section_view.h"
 
 #include <cstring>
-#include <vector>
 
 #include "imaging/image_limits.h"
 #include "model/win32_holders.h"
@@ -53,14 +52,14 @@ bool ViewSectionRows(HBITMAP bitmap, SECTIONVIEW* view)
         format.header.biPlanes = 1;
         format.header.biBitCount = section.dsBm.bmBitsPixel;
         format.header.biCompression = BI_RGB;
-        std::vector<unsigned char> gdiRow(rowBytes);
+        ScopedHeapBlock gdiRow(rowBytes);  // no exception when memory runs out
         ScopedMemoryDC dc(nullptr);
-        if (!dc.dc || GetDIBits(dc.dc, bitmap, probe, 1, gdiRow.data(), reinterpret_cast<BITMAPINFO*>(&format),
-                                DIB_RGB_COLORS) != 1)
+        if (!gdiRow.block || !dc.dc ||
+            GetDIBits(dc.dc, bitmap, probe, 1, gdiRow.block, reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS) != 1)
             return false;
-        if (std::memcmp(gdiRow.data(), first + probe * rowBytes, rowBytes) == 0)
+        if (std::memcmp(gdiRow.block, first + probe * rowBytes, rowBytes) == 0)
             bottomUp = true;
-        else if (std::memcmp(gdiRow.data(), last - probe * rowBytes, rowBytes) == 0)
+        else if (std::memcmp(gdiRow.block, last - probe * rowBytes, rowBytes) == 0)
             bottomUp = false;
         else
             return false;

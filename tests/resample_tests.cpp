@@ -226,6 +226,26 @@ TEST(AreaResample, RefusesEnlargingAndBadTargetsBeforeWriting)
     EXPECT_TRUE(ResampleArea(source.data(), 24, 6, 4, nullptr, 0));
 }
 
+TEST(AreaResample, RowProcedureThatFailsStopsWithItsError)
+{
+    struct ROWS {
+        std::vector<uint32_t> row;
+        int asked;
+    } rows = {std::vector<uint32_t>(8, Bgra(9, 9, 9, 255)), 0};
+    const AREAROWPROC failAtThree = [](void* context, int row) -> const uint32_t* {
+        ROWS& r = *static_cast<ROWS*>(context);
+        EXPECT_EQ(row, r.asked++);  // in order, each once
+        if (row < 3) return r.row.data();
+        SetLastError(ERROR_READ_FAULT);
+        return nullptr;
+    };
+    std::vector<uint32_t> out(4);
+    const AREATARGET target = {out.data(), 8, 2, 2, 4};
+    EXPECT_FALSE(ResampleAreaRows(failAtThree, &rows, 8, 6, &target, 1));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_READ_FAULT));
+    EXPECT_EQ(rows.asked, 4);
+}
+
 TEST(AreaResampleQuality, FlatShapesMatchTheirExactCoverage)
 {
     const SIZE masters[] = {{1024, 1024}, {1000, 1000}, {1024, 512}, {1000, 500}};
