@@ -21,14 +21,6 @@ unsigned char* AllocateBlock(uint32_t bytes, DWORD flags)
     return static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), flags, bytes ? bytes : 1));
 }
 
-// The corner's pixel, (0, 0) being the top left of the image.
-uint32_t CornerPixel(COLORPIXELS& colors, int corner)
-{
-    const int x = corner >= 2 ? colors.width - 1 : 0;
-    const int y = corner == 1 || corner == 3 ? colors.height - 1 : 0;
-    return colors.Row(colors.height - 1 - y)[x];
-}
-
 // Copies a section's rows in place of GetDIBits where the layouts allow: the
 // same depth, or 32 bits read at 24 (the fourth byte dropped). Row padding stays 0.
 bool CopySectionRows(HBITMAP image, int bitCount, unsigned char* out, uint32_t stride)
@@ -128,8 +120,7 @@ BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLO
     const int bits = info.bmBitsPixel;
     if (!PrepareBitmapEntry(entry, image, bits)) return FALSE;
 
-    if (corner >= 0 && corner <= 3) key = PixelColor(CornerPixel(colors, corner));
-    const uint32_t keyPixel = GetRValue(key) << 16 | GetGValue(key) << 8 | GetBValue(key);
+    const uint32_t keyPixel = ColorKeyPixel(colors, corner, key);
 
     // Transparent pixels of a palette image take a black table entry; the
     // entry may become deeper for it (only when some pixel is transparent).
@@ -138,18 +129,7 @@ BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLO
         !PlaceTransparentBlack(entry, image, ImageColorCount(image, bits), &black))
         return FailEntry(entry, GetLastError());
     const int entryBits = entry.header.biBitCount;
-
-    // A 32-bit image whose fourth byte is 0 throughout has no alpha: Windows
-    // draws it by the AND mask alone, other readers would show nothing at all.
-    bool noAlpha = bits == 32;
-    for (int row = 0; noAlpha && row < colors.height; ++row) {
-        const uint32_t* pixel = colors.Row(row);
-        for (int x = 0; x < colors.width; ++x)
-            if (pixel[x] & kAlphaMask) {
-                noAlpha = false;
-                break;
-            }
-    }
+    const bool noAlpha = bits == 32 && !HasAlphaValues(colors);
 
     const uint32_t stride = entry.xorSize / static_cast<uint32_t>(colors.height);
     for (int row = 0; row < colors.height; ++row) {

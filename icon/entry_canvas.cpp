@@ -96,6 +96,27 @@ bool ReadColorPixels(HBITMAP image, COLORPIXELS& colors)
     return true;
 }
 
+uint32_t ColorKeyPixel(COLORPIXELS& colors, int corner, COLORREF key)
+{
+    if (corner >= 0 && corner <= 3) {
+        // (0, 0) is the top left of the image; rows count from the bottom.
+        const int x = corner >= 2 ? colors.width - 1 : 0;
+        const int y = corner == 1 || corner == 3 ? colors.height - 1 : 0;
+        key = PixelColor(colors.Row(colors.height - 1 - y)[x]);
+    }
+    return GetRValue(key) << 16 | GetGValue(key) << 8 | GetBValue(key);
+}
+
+bool HasAlphaValues(COLORPIXELS& colors)
+{
+    for (int row = 0; row < colors.height; ++row) {
+        const uint32_t* pixel = colors.Row(row);
+        for (int x = 0; x < colors.width; ++x)
+            if (pixel[x] & 0xFF000000u) return true;
+    }
+    return false;
+}
+
 BOOL FailEntry(tagMASKEDDIBINFO& entry, DWORD error)
 {
     ReleaseEntryBits(entry);

@@ -42,6 +42,16 @@ inline COLORREF PixelColor(uint32_t pixel)
     return RGB(pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF);
 }
 
+// The pixel value (0x00RRGGBB) a colour key makes transparent: the colour of
+// corner 0-3 (top left, bottom left, top right, bottom right) when `corner` is
+// one, else `key`.
+uint32_t ColorKeyPixel(COLORPIXELS& colors, int corner, COLORREF key);
+
+// True when some pixel's fourth byte is not 0. A 32-bit image whose fourth
+// byte is 0 throughout has no alpha: Windows draws it by the AND mask alone,
+// other readers would show nothing at all, so it counts as opaque.
+bool HasAlphaValues(COLORPIXELS& colors);
+
 // Makes pixel x of bottom-up row `row` transparent in the entry's AND mask.
 inline void SetMaskBit(tagMASKEDDIBINFO& entry, int x, int row)
 {

@@ -2,7 +2,6 @@
 #include "imaging/section_view.h"
 
 #include <cstring>
-#include <vector>
 
 #include "imaging/image_limits.h"
 #include "model/win32_holders.h"
@@ -34,13 +33,15 @@ bool ViewSectionRows(HBITMAP bitmap, SECTIONVIEW* view)
     GdiFlush();
 
     // The section does not say its row order here (Wine reports every height
-    // as positive): GDI's own bottom row tells, unless the first and the last
-    // row in memory are alike and can't tell the two orders apart.
+    // as positive): GDI's own row `probe` from the bottom tells, read from a
+    // pair of rows, `probe` from either end in memory, that differ. When every
+    // row equals its mirror, both orders give the same rows.
     const auto* first = static_cast<const unsigned char*>(section.dsBm.bmBits);
     const unsigned char* last = first + (height - 1) * rowBytes;
+    int probe = 0;
+    while (probe < height / 2 && std::memcmp(first + probe * rowBytes, last - probe * rowBytes, rowBytes) == 0) ++probe;
     bool bottomUp = true;
-    if (height > 1) {
-        if (std::memcmp(first, last, rowBytes) == 0) return false;
+    if (probe < height / 2) {
         struct {
             BITMAPINFOHEADER header;
             DWORD masks[3];
@@ -51,14 +52,14 @@ bool ViewSectionRows(HBITMAP bitmap, SECTIONVIEW* view)
         format.header.biPlanes = 1;
         format.header.biBitCount = section.dsBm.bmBitsPixel;
         format.header.biCompression = BI_RGB;
-        std::vector<unsigned char> bottomRow(rowBytes);
+        ScopedHeapBlock gdiRow(rowBytes);  // no exception when memory runs out
         ScopedMemoryDC dc(nullptr);
-        if (!dc.dc || GetDIBits(dc.dc, bitmap, 0, 1, bottomRow.data(), reinterpret_cast<BITMAPINFO*>(&format),
-                                DIB_RGB_COLORS) != 1)
+        if (!gdiRow.block || !dc.dc ||
+            GetDIBits(dc.dc, bitmap, probe, 1, gdiRow.block, reinterpret_cast<BITMAPINFO*>(&format), DIB_RGB_COLORS) != 1)
             return false;
-        if (std::memcmp(bottomRow.data(), first, rowBytes) == 0)
+        if (std::memcmp(gdiRow.block, first + probe * rowBytes, rowBytes) == 0)
             bottomUp = true;
-        else if (std::memcmp(bottomRow.data(), last, rowBytes) == 0)
+        else if (std::memcmp(gdiRow.block, last - probe * rowBytes, rowBytes) == 0)
             bottomUp = false;
         else
             return false;

@@ -15,7 +15,7 @@ struct SECTIONVIEW {
     int width, height, bitCount;
 };
 
-// True for a section of 16 (5-5-5), 24 or 32 (8-8-8) bits per pixel whose row
-// order can be told; GDI's pending drawing is flushed first. False for every
-// other bitmap, which is then read through GetDIBits.
+// True for a section of 16 (5-5-5), 24 or 32 (8-8-8) bits per pixel; GDI's
+// pending drawing is flushed first. False for every other bitmap, which is
+// then read through GetDIBits.
 bool ViewSectionRows(HBITMAP bitmap, SECTIONVIEW* view);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/bitmap_utils.h"
+#include "imaging/section_view.h"
 #include "model/win32_holders.h"
 #include "support/bitmaps.h"
 
@@ -28,6 +29,38 @@ TEST(BitmapHeaders, ColorTableCountAndRowStride)
         header.biClrUsed = c.clrUsed;
         EXPECT_EQ(GetColorTableCount(&header), c.colors) << c.bits << " bits, used " << c.clrUsed;
         EXPECT_EQ(GetRowStride(&header), c.stride) << c.bits << " bits, width " << c.width;
+    }
+}
+
+TEST(SectionView, RowOrderIsToldWhateverTheFirstAndLastRows)
+{
+    // Pictures of four rows, top first: a transparent border (first and last
+    // rows alike in memory), a mirror image of itself, and one colour.
+    const uint32_t a = 0x11223344, b = 0x55667788;
+    const uint32_t pictures[][4] = {{0, a, b, 0}, {0, a, a, b}, {a, b, b, a}, {a, a, a, a}};
+    for (const auto& picture : pictures) {
+        for (bool topDown : {false, true}) {
+            BITMAPINFO info = {};
+            info.bmiHeader.biSize = sizeof info.bmiHeader;
+            info.bmiHeader.biWidth = 2;
+            info.bmiHeader.biHeight = topDown ? -4 : 4;
+            info.bmiHeader.biPlanes = 1;
+            info.bmiHeader.biBitCount = 32;
+            void* bits = nullptr;
+            ScopedGdiObject<HBITMAP> section(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+            ASSERT_NE(section.handle, nullptr);
+            for (int y = 0; y < 4; ++y) {
+                uint32_t* row = static_cast<uint32_t*>(bits) + 2 * (topDown ? y : 3 - y);
+                row[0] = row[1] = picture[y];
+            }
+            SECTIONVIEW view;
+            ASSERT_TRUE(ViewSectionRows(section.handle, &view));
+            for (int r = 0; r < 4; ++r) {
+                const auto* row = reinterpret_cast<const uint32_t*>(view.bottom + r * view.stride);
+                EXPECT_EQ(row[0], picture[3 - r]) << "row " << r << (topDown ? " top-down" : " bottom-up");
+                EXPECT_EQ(row[1], picture[3 - r]) << "row " << r << (topDown ? " top-down" : " bottom-up");
+            }
+        }
     }
 }
 
