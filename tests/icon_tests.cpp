@@ -788,18 +788,16 @@ BOOL CALLBACK FindEdit(HWND child, LPARAM found)
     return FALSE;
 }
 
-// The program is this build's own and the shipped 32-bit one: whichever writes
-// it, the file equals the one this process builds.
-class RealProgram : public CreateCommand, public testing::WithParamInterface<std::string> {};
-
-TEST_P(RealProgram, WritesWhatTheSaveDialogIsToldByTyping)
+// The program of this build (in the i686 build, the shipped one) writes the file
+// this process builds; the test command then compares the two builds' files.
+TEST_F(CreateCommand, TheRealProgramWritesWhatTheSaveDialogIsToldByTyping)
 {
     const std::vector<std::string> files = {TestDataPath("bmpsuite/g/rgb24.bmp"),
                                             TestDataPath("pngsuite/png/basn6a08.png"),
                                             TestDataPath("bmpsuite/g/pal8.bmp")};
     const std::string target = TempFilePath("typed.ico");
     DeleteFileA(target.c_str());
-    std::string line = "\"" + GetParam() + "\"";
+    std::string line = "\"" + BinaryPath("Pictavor.exe") + "\"";
     for (const std::string& f : files) line += " \"" + f + "\"";
     RUNNING running;
     ASSERT_TRUE(Start(line, running));
@@ -830,15 +828,7 @@ TEST_P(RealProgram, WritesWhatTheSaveDialogIsToldByTyping)
     EXPECT_EQ(WriteIcon(imageList, target), written);
     DeleteFileA(target.c_str());
     ExpectSystemLoaderAgrees(written);
-    KeepForOtherReaders(written, GetParam() == ShippedProgramPath() ? "from-the-shipped-program" : "from-the-program");
+    KeepForOtherReaders(written, "from-the-program");
 }
-
-std::vector<std::string> Programs()
-{
-    std::vector<std::string> programs = {BinaryPath("Pictavor.exe")};
-    if (ShippedProgramPath() != programs[0]) programs.push_back(ShippedProgramPath());
-    return programs;
-}
-INSTANTIATE_TEST_SUITE_P(BothBuilds, RealProgram, testing::ValuesIn(Programs()));
 
 }  // namespace

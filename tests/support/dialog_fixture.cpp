@@ -117,11 +117,22 @@ bool Start(const std::string& commandLine, RUNNING& running)
 DWORD WaitForExit(RUNNING& running)
 {
     DWORD code = 0xDEAD;
+    if (!running.process.hProcess) return code;
     if (WaitForSingleObject(running.process.hProcess, 120000) == WAIT_OBJECT_0)
         GetExitCodeProcess(running.process.hProcess, &code);
     else
         TerminateProcess(running.process.hProcess, 0xDEAD);
     CloseHandle(running.process.hProcess);
     CloseHandle(running.process.hThread);
+    running.process = {};
     return code;
+}
+
+RUNNING::~RUNNING()
+{
+    if (!process.hProcess) return;
+    TerminateProcess(process.hProcess, 0xDEAD);
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
 }

@@ -36,9 +36,15 @@ protected:
 };
 
 // A program started with a command line; `window` is its first visible window.
+// A program still running when the record goes (a test that failed half way)
+// is ended, so that it holds no test runner's output open.
 struct RUNNING {
     PROCESS_INFORMATION process = {};
     HWND window = nullptr;
+    RUNNING() = default;
+    ~RUNNING();
+    RUNNING(const RUNNING&) = delete;
+    RUNNING& operator=(const RUNNING&) = delete;
 };
 
 // Starts the program and waits until it shows a window.

@@ -20,7 +20,6 @@ DWORD commonDialogError;
 std::string TestDataPath(const std::string& relative) { return std::string(PICTAVOR_TESTDATA) + "/" + relative; }
 std::string LibpngPath(const std::string& relative) { return std::string(PICTAVOR_LIBPNG_DIR) + "/" + relative; }
 std::string BinaryPath(const std::string& relative) { return std::string(PICTAVOR_BINARY_DIR) + "/" + relative; }
-std::string ShippedProgramPath() { return PICTAVOR_SHIPPED_EXE; }
 
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern)
 {

@@ -13,8 +13,6 @@
 std::string TestDataPath(const std::string& relative);
 std::string LibpngPath(const std::string& relative);
 std::string BinaryPath(const std::string& relative);
-// The shipped i686 Pictavor.exe (in the i686 build, the build's own).
-std::string ShippedProgramPath();
 
 // Every file in a folder whose name matches the pattern ("*.bmp"), sorted.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern);
