@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "imaging/bitmap_utils.h"
+#include "model/system_path.h"
 #include "model/win32_holders.h"
 #include "imaging/image_limits.h"
 
@@ -105,10 +106,10 @@ void ReadPngData(png_structp png, png_bytep data, size_t length)
     }
 }
 
-HBITMAP LoadPngFile(LPCSTR path)
+HBITMAP LoadPngFile(LPCWSTR path)
 {
-    ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    ScopedFile file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
     PNGINPUT* input = static_cast<PNGINPUT*>(HeapAlloc(GetProcessHeap(), 0, sizeof(PNGINPUT)));
     if (!input) return nullptr;

@@ -9,7 +9,7 @@
 // red) or, when the file has alpha or tRNS, 32 bits with straight alpha.
 // Samples are converted to a display gamma of 2.2. Null on any failure; no
 // last-error value of its own.
-HBITMAP LoadPngFile(LPCSTR path);
+HBITMAP LoadPngFile(LPCWSTR path);
 
 // libpng's read callback: takes the next bytes of the file held in memory.
 void ReadPngData(png_structp png, png_bytep data, size_t length);

@@ -92,14 +92,14 @@ TEST(ListItem, CopyDuplicatesTextsAndBytesButSharesBitmaps)
         EXPECT_EQ(item.mask, nullptr);
         EXPECT_EQ(item.flags, 0u);
         EXPECT_EQ(item.pngData.size, 0u);
-        item.title = "icon.png";
+        item.title = L"icon.png";
         item.image = image;
         item.preview = preview;
         item.mode = 111;
         item.flags = ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA;
         item.pngData.Append("\x89PNG", 4);
         LISTITEM copy = item;
-        EXPECT_EQ(copy.title, "icon.png");
+        EXPECT_EQ(copy.title, L"icon.png");
         EXPECT_EQ(copy.image, image);
         EXPECT_EQ(copy.preview, preview);
         EXPECT_NE(copy.pngData.data, item.pngData.data);
