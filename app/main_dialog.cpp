@@ -38,16 +38,6 @@ const MODEROW modeTable[] = {
 };
 const MODEROW noMode = {0, false, false, false, false};
 
-void EnableItem(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable); }
-
-// Setting a radio button's check costs Wine a change of its style each time,
-// even when the check stays as it was; only a change is sent.
-void CheckItem(HWND dialog, int id, bool checked)
-{
-    const UINT state = checked ? BST_CHECKED : BST_UNCHECKED;
-    if (IsDlgButtonChecked(dialog, id) != state) CheckDlgButton(dialog, id, state);
-}
-
 const MODEROW& ModeRow(int mode)
 {
     for (const MODEROW& row : modeTable)
@@ -61,10 +51,67 @@ LISTITEM* SelectedItem(HWND dialog)
     return index >= 0 ? &imageList[static_cast<size_t>(index)] : nullptr;
 }
 
+// The dialog's controls 100-119 by id, looked up once per dialog: under Wine
+// every GetDlgItem asks the window server, and the refresh after each command
+// reads every control.
+struct CONTROLHANDLES {
+    HWND dialog;
+    HWND byId[IDC_EMBEDPNG - IDC_CLEAR + 1];
+};
+CONTROLHANDLES controlHandles;
+
+HWND Control(HWND dialog, int id)
+{
+    if (controlHandles.dialog != dialog) {
+        for (int i = IDC_CLEAR; i <= IDC_EMBEDPNG; ++i) controlHandles.byId[i - IDC_CLEAR] = GetDlgItem(dialog, i);
+        controlHandles.dialog = dialog;
+    }
+    return controlHandles.byId[id - IDC_CLEAR];
+}
+
+// The setters of the refresh send only a change: under Wine a control told
+// its state again draws itself again all the same. So each control that
+// changes draws itself once, and the others not at all.
+void EnableItem(HWND dialog, int id, bool enable)
+{
+    HWND control = Control(dialog, id);
+    if ((IsWindowEnabled(control) != FALSE) != enable) EnableWindow(control, enable);
+}
+
+void CheckItem(HWND dialog, int id, bool checked)
+{
+    HWND control = Control(dialog, id);
+    const WPARAM state = checked ? BST_CHECKED : BST_UNCHECKED;
+    if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != state)
+        SendMessageW(control, BM_SETCHECK, state, 0);
+}
+
+void SelectComboItem(HWND dialog, int id, int index)
+{
+    HWND control = Control(dialog, id);
+    if (SendMessageW(control, CB_GETCURSEL, 0, 0) != index) SendMessageW(control, CB_SETCURSEL, index, 0);
+}
+
+void SetItemText(HWND dialog, int id, const std::wstring& text)
+{
+    HWND control = Control(dialog, id);
+    const int length = GetWindowTextLengthW(control);
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    shown.resize(static_cast<size_t>(GetWindowTextW(control, &shown[0], length + 1)));
+    if (shown != text) SetWindowTextW(control, text.c_str());
+}
+
+void ShowPreview(HWND dialog, HBITMAP preview)
+{
+    HWND control = Control(dialog, IDC_PREVIEW);
+    if (reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0)) != preview)
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(preview));
+}
+
 // Shows the list and the selected item; reads the model and changes nothing in it.
 void RefreshControls(HWND dialog)
 {
-    HWND list = GetDlgItem(dialog, IDC_IMAGELIST);
+    HWND list = Control(dialog, IDC_IMAGELIST);
     const LRESULT selection = SendMessageW(list, LB_GETCURSEL, 0, 0);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
 
@@ -80,28 +127,28 @@ void RefreshControls(HWND dialog)
         for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_CORNER, IDC_MODE_COLOR, IDC_COLOR, IDC_MODE_ALPHAMASK,
                        IDC_MODE_ALPHA, IDC_MASKBROWSE, IDC_MODE_OPAQUE, IDC_EMBEDPNG})
             EnableItem(dialog, id, false);
-        SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP, 0);
-        SendDlgItemMessageW(dialog, IDC_CORNER, CB_SETCURSEL, 0, 0);
-        SendDlgItemMessageW(dialog, IDC_COLOR, CB_SETCURSEL, 0, 0);
-        SetDlgItemTextW(dialog, IDC_INFO, L"");
-        SetDlgItemTextW(dialog, IDC_MASKNAME, L"");
+        ShowPreview(dialog, nullptr);
+        SelectComboItem(dialog, IDC_CORNER, 0);
+        SelectComboItem(dialog, IDC_COLOR, 0);
+        SetItemText(dialog, IDC_INFO, L"");
+        SetItemText(dialog, IDC_MASKNAME, L"");
         for (int id : modeIds) CheckItem(dialog, id, false);
         return;
     }
 
     for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE})
         EnableItem(dialog, id, true);
-    SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(item->preview));
+    ShowPreview(dialog, item->preview);
     for (int id : modeIds) CheckItem(dialog, id, id == item->mode);
-    SendDlgItemMessageW(dialog, IDC_CORNER, CB_SETCURSEL, item->corner, 0);
-    SendDlgItemMessageW(dialog, IDC_COLOR, CB_SETCURSEL, item->colorIndex, 0);
+    SelectComboItem(dialog, IDC_CORNER, item->corner);
+    SelectComboItem(dialog, IDC_COLOR, item->colorIndex);
 
     BITMAP bitmap = {};
     GetObjectW(item->image, sizeof bitmap, &bitmap);
     wchar_t info[256] = L"";
     std::swprintf(info, 256, LoadResourceText(IDS_IMAGEINFO).c_str(), static_cast<int>(bitmap.bmWidth),
                   static_cast<int>(bitmap.bmHeight), static_cast<int>(bitmap.bmBitsPixel));
-    SetDlgItemTextW(dialog, IDC_INFO, info);
+    SetItemText(dialog, IDC_INFO, info);
 
     EnableItem(dialog, IDC_MODE_ALPHA, bitmap.bmBitsPixel == 32);
     const MODEROW& row = ModeRow(item->mode);
@@ -110,7 +157,7 @@ void RefreshControls(HWND dialog)
     EnableItem(dialog, IDC_MASKBROWSE, row.maskButton);
     EnableItem(dialog, IDC_EMBEDPNG, row.embedPng);
     CheckItem(dialog, IDC_EMBEDPNG, row.embedPng && (item->flags & ITEM_EMBED_PNG));
-    SetDlgItemTextW(dialog, IDC_MASKNAME, item->maskTitle.c_str());
+    SetItemText(dialog, IDC_MASKNAME, item->maskTitle);
 }
 
 void InitMainDialog(HWND dialog, LPCWSTR commandLine)
@@ -275,18 +322,7 @@ void RunCommand(HWND dialog, Handler handler)
 
 }  // namespace
 
-void UpdateControls(HWND dialog)
-{
-    // Every control would paint itself at each change, a round trip to the
-    // display each time; the window is drawn once, afterwards, instead.
-    const bool visible = IsWindowVisible(dialog) != FALSE;
-    if (visible) SendMessageW(dialog, WM_SETREDRAW, FALSE, 0);
-    RefreshControls(dialog);
-    if (visible) {
-        SendMessageW(dialog, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    }
-}
+void UpdateControls(HWND dialog) { RefreshControls(dialog); }
 
 void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
 {
@@ -352,6 +388,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (wParam == SC_CLOSE) DestroyWindow(dialog);
         return FALSE;
     case WM_DESTROY:
+        controlHandles.dialog = nullptr;
         SetWindowLongPtrW(GetDlgItem(dialog, IDC_MODE_EDGE), GWLP_WNDPROC,
                           reinterpret_cast<LONG_PTR>(edgeRadioOldProc));
         DestroyWindowIcons(dialog);
