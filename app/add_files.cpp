@@ -1,22 +1,19 @@
 // app/add_files.cpp
 #include "app/add_files.h"
 
-#include <cstring>
-#include <string>
+#include <commdlg.h>
 
-#include "app/app_state.h"
+#include <string>
+#include <vector>
+
 #include "app/file_dialogs.h"
 #include "app/list_commands.h"
-#include "app/modal_services.h"
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
-#include "app/string_box.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/png_reader.h"
 
 namespace {
-
-constexpr DWORD kOpenBufferSize = 10000;
 
 struct ScopedDrop {
     HDROP drop;
@@ -27,43 +24,17 @@ struct ScopedDrop {
 
 BOOL OpenImageFiles(HWND dialog)
 {
-    const std::string filter = MakeFileFilter(IDS_FILTER_BMPPNG, "*.bmp;*.png");
-    const std::string title = LoadResourceText(IDS_TITLE_ADD);
-
-    // Two zero bytes past what the dialog may fill, so that walking the names
-    // always stops inside the buffer.
-    std::string files(kOpenBufferSize + 2, '\0');
-
-    OPENFILENAMEA ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = dialog;
-    ofn.hInstance = appInstance;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = &files[0];
-    ofn.nMaxFile = kOpenBufferSize;
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = "bmp";
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY;
-    if (!ShowOpenDialog(&ofn)) return SetCommonDialogLastError();
-    files[kOpenBufferSize] = files[kOpenBufferSize + 1] = '\0';
-
-    const char* first = files.c_str();
-    const DWORD attributes = GetFileAttributesA(first);
-    // A path whose attributes can't be read is one file: its error box tells the user.
-    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        AddImageFile(dialog, first);
-        return TRUE;
-    }
-
-    std::string folder = first;
-    // The last character, not the last byte: a double-byte character may end in 0x5C.
-    if (folder.empty() || *CharPrevA(folder.c_str(), folder.c_str() + folder.size()) != '\\') folder += '\\';
-    for (size_t at = std::strlen(first) + 1; at < kOpenBufferSize && files[at]; at += std::strlen(&files[at]) + 1)
-        AddImageFile(dialog, (folder + &files[at]).c_str());
+    const FILEREQUEST request = {
+        IDS_TITLE_ADD, IDS_FILTER_BMPPNG, L"*.bmp;*.png", L"bmp", nullptr,
+        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, false,
+    };
+    std::vector<std::wstring> files;
+    if (!AskForFiles(dialog, request, files)) return FALSE;
+    for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
     return TRUE;
 }
 
-void AddImageFile(HWND dialog, LPCSTR path)
+void AddImageFile(HWND dialog, LPCWSTR path)
 {
     constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
     HBITMAP image = LoadBitmapFile(path);
@@ -87,12 +58,12 @@ void AddImageFile(HWND dialog, LPCSTR path)
 void AddDroppedFiles(HWND dialog, HDROP drop)
 {
     ScopedDrop release = {drop};
-    const UINT count = DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
     for (UINT i = 0; i < count; ++i) {
-        // Asked for its length first: a name may be longer than MAX_PATH bytes.
-        const UINT length = DragQueryFileA(drop, i, nullptr, 0);
-        std::string name(length + 1, '\0');
-        if (DragQueryFileA(drop, i, &name[0], length + 1) != length) continue;
+        // Asked for its length first: a name may be longer than MAX_PATH.
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring name(length + 1, L'\0');
+        if (DragQueryFileW(drop, i, &name[0], length + 1) != length) continue;
         name.resize(length);
         AddImageFile(dialog, name.c_str());
     }

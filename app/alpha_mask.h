@@ -5,4 +5,5 @@
 
 // Asks for a bitmap file and keeps it as the selected item's mask when it has
 // the image's size. The old mask goes whatever the outcome; a cancel keeps it.
+// The dialog shows the mask's name when it refreshes its controls.
 void ChooseAlphaMask(HWND dialog);

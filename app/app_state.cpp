@@ -1,26 +1,21 @@
 // app/app_state.cpp
 #include "app/app_state.h"
 
-#include <cstdlib>
+#include <shellapi.h>
 
-#include "app/resources/resource.h"
+#include "model/win32_holders.h"
 
 HINSTANCE appInstance;
 HWND mainDialog;
 WNDPROC edgeRadioOldProc;
-char cornerNames[4][32];
 
-std::vector<std::string> GetCommandLineFiles()
+std::vector<std::wstring> GetCommandLineFiles(LPCWSTR commandLine)
 {
-    // The C run time has already split the command line: blanks and tabs
-    // separate, double quotes group and are removed, nothing is expanded.
-    std::vector<std::string> files;
-    for (int i = 1; i < __argc; ++i) files.emplace_back(__argv[i]);
+    std::vector<std::wstring> files;
+    int count = 0;
+    LPWSTR* arguments = CommandLineToArgvW(commandLine, &count);
+    ScopedLocalMemory owned(arguments);
+    if (!arguments) return files;
+    for (int i = 1; i < count; ++i) files.emplace_back(arguments[i]);
     return files;
-}
-
-void LoadCornerNames()
-{
-    for (int i = 0; i < 4; ++i)
-        LoadStringA(appInstance, IDS_CORNER_TOPLEFT + i, cornerNames[i], sizeof cornerNames[i]);
 }

@@ -9,10 +9,8 @@
 extern HINSTANCE appInstance;
 extern HWND mainDialog;
 extern WNDPROC edgeRadioOldProc;
-extern char cornerNames[4][32];
 
-// The file names given on the command line, after the program's own name.
-std::vector<std::string> GetCommandLineFiles();
-
-// Loads the four corner names from the string table into cornerNames.
-void LoadCornerNames();
+// The file names a command line gives after the program's own name, split as
+// the system splits every command line: blanks and tabs separate, double
+// quotes group and are removed, nothing is expanded.
+std::vector<std::wstring> GetCommandLineFiles(LPCWSTR commandLine);

@@ -3,7 +3,7 @@
 
 #include <commdlg.h>
 
-#include "app/main_dialog.h"
+#include "app/list_commands.h"
 #include "app/modal_services.h"
 #include "app/resources/resource.h"
 #include "model/colors.h"
@@ -19,7 +19,6 @@ COLORREF customColors[16] = {
 
 namespace {
 
-constexpr int kPreviewSide = 90;
 constexpr int kSwatchLeft = 2, kSwatchRight = 14, kTextLeft = 16, kSwatchInset = 2;
 
 // The colour of the image's own pixel under a point of its preview, for a
@@ -28,7 +27,7 @@ constexpr int kSwatchLeft = 2, kSwatchRight = 14, kTextLeft = 16, kSwatchInset =
 COLORREF ImagePixelUnder(HBITMAP image, POINT point)
 {
     BITMAP info = {};
-    if (!GetObjectA(image, sizeof info, &info)) return CLR_INVALID;
+    if (!GetObjectW(image, sizeof info, &info)) return CLR_INVALID;
     if (point.x < 0 || point.y < 0 || point.x >= kPreviewSide || point.y >= kPreviewSide) return CLR_INVALID;
     ScopedMemoryDC dc(nullptr);
     if (!dc.dc) return CLR_INVALID;
@@ -44,7 +43,7 @@ void MeasureColorItem(MEASUREITEMSTRUCT* measure)
     SIZE size = {};
     if (screen.dc) {
         ScopedSelectObject font(screen.dc, GetStockObject(DEFAULT_GUI_FONT));
-        GetTextExtentPoint32A(screen.dc, "Ag", 2, &size);
+        GetTextExtentPoint32W(screen.dc, L"Ag", 2, &size);
     }
     measure->itemHeight = static_cast<UINT>(size.cy + 4);
 }
@@ -71,13 +70,13 @@ void DrawColorItem(const DRAWITEMSTRUCT* draw)
     SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     RECT text = draw->rcItem;
     text.left += kTextLeft;
-    DrawTextA(draw->hDC, entry.name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    DrawTextW(draw->hDC, entry.name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (draw->itemState & ODS_FOCUS) DrawFocusRect(draw->hDC, &draw->rcItem);
 }
 
 void ChooseCustomColor(HWND dialog)
 {
-    CHOOSECOLORA choose = {};
+    CHOOSECOLORW choose = {};
     choose.lStructSize = sizeof choose;
     choose.hwndOwner = dialog;
     choose.rgbResult = customColor;
@@ -85,7 +84,6 @@ void ChooseCustomColor(HWND dialog)
     choose.Flags = CC_RGBINIT;
     if (!ShowColorDialog(&choose)) return;
     customColor = choose.rgbResult;
-    InvalidateRect(GetDlgItem(dialog, IDC_COLOR), nullptr, TRUE);
 }
 
 void PickColorFromPreview(HWND dialog)
@@ -99,7 +97,7 @@ void PickColorFromPreview(HWND dialog)
     GetCursorPos(&point);
     ScreenToClient(preview, &point);
     BITMAP info = {};
-    GetObjectA(item.image, sizeof info, &info);
+    GetObjectW(item.image, sizeof info, &info);
     COLORREF color;
     if (info.bmBitsPixel == 32) {
         color = ImagePixelUnder(item.image, point);
@@ -117,5 +115,4 @@ void PickColorFromPreview(HWND dialog)
             break;
         }
     if (item.colorIndex == kCustomColorIndex) customColor = color;
-    UpdateControls(dialog);
 }

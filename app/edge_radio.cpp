@@ -6,9 +6,9 @@
 
 LRESULT CALLBACK EdgeRadioProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_PAINT) return CallWindowProcA(edgeRadioOldProc, window, message, wParam, lParam);
+    if (message != WM_PAINT) return CallWindowProcW(edgeRadioOldProc, window, message, wParam, lParam);
 
-    CallWindowProcA(edgeRadioOldProc, window, message, wParam, lParam);
+    CallWindowProcW(edgeRadioOldProc, window, message, wParam, lParam);
     HWND corner = GetDlgItem(mainDialog, IDC_CORNER);
     InvalidateRect(corner, nullptr, TRUE);
     UpdateWindow(corner);

@@ -1,16 +1,24 @@
-// app/file_dialogs.h - what the Open and Save dialogs share: their filters,
-// and what a failed dialog means to the user.
+// app/file_dialogs.h - the program's Open and Save dialogs: one helper asks
+// for files, and a failed dialog becomes the error the user is shown.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
-// The filter list of one kind of file and then all files ("*.*"), each text
-// ended by a zero byte and the list by one more.
-std::string MakeFileFilter(UINT nameId, const char* pattern);
+// What a file dialog asks for.
+struct FILEREQUEST {
+    UINT titleId;              // the dialog's title, from the string table
+    UINT filterNameId;         // the name of the one kind of file it lists before "all files"
+    LPCWSTR pattern;           // that kind's pattern, such as L"*.bmp"
+    LPCWSTR defaultExtension;  // added to a typed name without one
+    LPCWSTR initialName;       // the file name box at start; null leaves it empty
+    DWORD flags;               // OFN_ flags; with OFN_ALLOWMULTISELECT several files may be chosen
+    bool save;                 // the Save dialog, else the Open dialog
+};
 
-// Reads the common dialog's error after it returned without a file. A cancel
-// (error 0) is success: TRUE, nothing set. Otherwise sets the last error the
-// user is shown and returns FALSE.
-BOOL SetCommonDialogLastError();
+// Shows the dialog and gives the full path of every file chosen, in the
+// dialog's order, at any length. TRUE with no path when the user cancelled;
+// FALSE, with the last error the user is to be shown, when the dialog failed.
+BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstring>& paths);

@@ -3,25 +3,22 @@
 
 #include <commdlg.h>
 
-#include <cstring>
+#include <cwchar>
 #include <new>
 #include <utility>
 
-#include "app/main_dialog.h"
 #include "app/resources/resource.h"
 #include "imaging/bitmap_utils.h"
 #include "imaging/file_bytes.h"
-#include "model/win32_holders.h"
 #include "imaging/png_header.h"
 #include "model/image_list.h"
+#include "model/win32_holders.h"
 
 namespace {
 
-constexpr int kPreviewSide = 90;
-
 LRESULT ListMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam = 0)
 {
-    return SendDlgItemMessageA(dialog, IDC_IMAGELIST, message, wParam, lParam);
+    return SendDlgItemMessageW(dialog, IDC_IMAGELIST, message, wParam, lParam);
 }
 
 // A list box paints itself at every change, a round trip to the display each
@@ -30,11 +27,11 @@ struct ScopedListRedrawPause {
     HWND list;
     explicit ScopedListRedrawPause(HWND dialog) : list(GetDlgItem(dialog, IDC_IMAGELIST))
     {
-        SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+        SendMessageW(list, WM_SETREDRAW, FALSE, 0);
     }
     ~ScopedListRedrawPause()
     {
-        SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+        SendMessageW(list, WM_SETREDRAW, TRUE, 0);
         InvalidateRect(list, nullptr, TRUE);
     }
     ScopedListRedrawPause(const ScopedListRedrawPause&) = delete;
@@ -53,7 +50,7 @@ void InsertListEntry(HWND dialog, size_t index)
 // The bytes of the PNG file that was decoded into `image`, or nothing. The file
 // is read again here, so it must still be that file: complete, a PNG, and of
 // the image's size; anything else is re-encoded from the image when needed.
-bool ReadDecodedPngFile(LPCSTR path, const BITMAP& image, DataStream& bytes)
+bool ReadDecodedPngFile(LPCWSTR path, const BITMAP& image, DataStream& bytes)
 {
     FILEBYTES file;
     if (!ReadFileBytes(path, UINT32_MAX - 1, file)) return false;
@@ -71,13 +68,13 @@ bool ReadDecodedPngFile(LPCSTR path, const BITMAP& image, DataStream& bytes)
     return true;
 }
 
-void AddItem(HWND dialog, LPCSTR path, HBITMAP image, ITEMSOURCE source)
+void AddItem(HWND dialog, LPCWSTR path, HBITMAP image, ITEMSOURCE source)
 {
     ScopedGdiObject<HBITMAP> ownedImage(image);
     LISTITEM item;
     item.title = GetDisplayTitle(path);
     BITMAP info = {};
-    GetObjectA(image, sizeof info, &info);
+    GetObjectW(image, sizeof info, &info);
     ScopedGdiObject<HBITMAP> ownedPreview(CreatePreview(image, kPreviewSide, kPreviewSide));
     ApplyAddRules(item, info, source);
     if (source == SOURCE_PNG && ReadDecodedPngFile(path, info, item.pngData)) item.flags |= ITEM_HAS_PNG_DATA;
@@ -88,66 +85,70 @@ void AddItem(HWND dialog, LPCSTR path, HBITMAP image, ITEMSOURCE source)
     ownedImage.Release();
     ownedPreview.Release();
 
-    {
-        ScopedListRedrawPause pause(dialog);
-        const LRESULT index =
-            ListMessage(dialog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(imageList.back().title.c_str()));
-        if (index == LB_ERR || index == LB_ERRSPACE) {
-            RemoveImageItem(imageList.size() - 1);
-            throw std::bad_alloc();
-        }
-        ListMessage(dialog, LB_SETCURSEL, index);
+    ScopedListRedrawPause pause(dialog);
+    const LRESULT index =
+        ListMessage(dialog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(imageList.back().title.c_str()));
+    if (index == LB_ERR || index == LB_ERRSPACE) {
+        RemoveImageItem(imageList.size() - 1);
+        throw std::bad_alloc();
     }
-    UpdateControls(dialog);
+    ListMessage(dialog, LB_SETCURSEL, index);
 }
 
 // Exchanges the items at `upper` and upper + 1 and selects `selected`.
 void ExchangeItems(HWND dialog, size_t upper, size_t selected)
 {
     SwapImageItems(upper, upper + 1);
-    {
-        ScopedListRedrawPause pause(dialog);
-        ListMessage(dialog, LB_DELETESTRING, upper + 1);
-        ListMessage(dialog, LB_DELETESTRING, upper);
-        InsertListEntry(dialog, upper);
-        InsertListEntry(dialog, upper + 1);
-        ListMessage(dialog, LB_SETCURSEL, selected);
-    }
-    UpdateControls(dialog);
+    ScopedListRedrawPause pause(dialog);
+    ListMessage(dialog, LB_DELETESTRING, upper + 1);
+    ListMessage(dialog, LB_DELETESTRING, upper);
+    InsertListEntry(dialog, upper);
+    InsertListEntry(dialog, upper + 1);
+    ListMessage(dialog, LB_SETCURSEL, selected);
 }
 
 }  // namespace
 
-std::string GetDisplayTitle(LPCSTR path)
+int GetSelectedItemIndex(HWND dialog)
 {
-    // GetFileTitleA answers a buffer that is too small with the size it needs
-    // and leaves the buffer as it was.
-    std::string title(256, '\0');
-    short result = GetFileTitleA(path, &title[0], static_cast<WORD>(title.size()));
-    if (result > 0) {
-        title.assign(static_cast<size_t>(result) + 1, '\0');
-        result = GetFileTitleA(path, &title[0], static_cast<WORD>(title.size()));
-    }
-    if (result != 0) return path;
-    title.resize(std::strlen(title.c_str()));
-    return title;
+    const LRESULT index = ListMessage(dialog, LB_GETCURSEL, 0);
+    // The list box and the list hold the same items; an index outside the list counts as none.
+    return index >= 0 && static_cast<size_t>(index) < imageList.size() ? static_cast<int>(index) : -1;
 }
 
-void AddBitmapItem(HWND dialog, LPCSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_BMP); }
-void AddPngItem(HWND dialog, LPCSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_PNG); }
+std::wstring GetDisplayTitle(LPCWSTR path)
+{
+    // GetFileTitleW answers a buffer that is too small with the size it needs
+    // and leaves the buffer as it was.
+    std::wstring title(MAX_PATH, L'\0');
+    short result = GetFileTitleW(path, &title[0], static_cast<WORD>(title.size()));
+    if (result > 0) {
+        title.assign(static_cast<size_t>(result) + 1, L'\0');
+        result = GetFileTitleW(path, &title[0], static_cast<WORD>(title.size()));
+    }
+    if (result == 0) {
+        title.resize(std::wcslen(title.c_str()));
+        return title;
+    }
+    // The system refuses names with brackets in them; such a name is shown as
+    // it stands after its folder.
+    const std::wstring whole(path);
+    const std::wstring name = whole.substr(whole.find_last_of(L"\\/:") + 1);
+    return name.empty() ? whole : name;
+}
+
+void AddBitmapItem(HWND dialog, LPCWSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_BMP); }
+void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_PNG); }
 
 void DeleteSelectedItem(HWND dialog)
 {
     const int selection = GetSelectedItemIndex(dialog);
     if (selection < 0) return;
-    {
-        ScopedListRedrawPause pause(dialog);
-        ListMessage(dialog, LB_DELETESTRING, selection);
-        RemoveImageItem(static_cast<size_t>(selection));
-        // The item that took its place, else the one before it.
-        if (ListMessage(dialog, LB_SETCURSEL, selection) == LB_ERR) ListMessage(dialog, LB_SETCURSEL, selection - 1);
-    }
-    UpdateControls(dialog);
+    ScopedListRedrawPause pause(dialog);
+    ListMessage(dialog, LB_DELETESTRING, selection);
+    RemoveImageItem(static_cast<size_t>(selection));
+    // The item that took its place, else the one before it.
+    if (ListMessage(dialog, LB_SETCURSEL, selection) == LB_ERR) ListMessage(dialog, LB_SETCURSEL, selection - 1);
 }
 
 void MoveItemUp(HWND dialog)
@@ -168,6 +169,4 @@ void ClearImageList(HWND dialog)
 {
     ListMessage(dialog, LB_RESETCONTENT, 0);
     ClearImageItems();
-    SetDlgItemTextA(dialog, IDC_MASKNAME, "");
-    UpdateControls(dialog);
 }

@@ -1,6 +1,7 @@
 // app/list_commands.h - the image list's operations as the dialog runs them:
-// each changes the list, keeps list box 101 in step and refreshes the controls.
-// They throw std::bad_alloc when memory runs out; the dialog reports it.
+// each changes the list and keeps list box 101 in step; the dialog refreshes
+// its other controls afterwards. They throw std::bad_alloc when memory runs
+// out; the dialog reports it.
 #pragma once
 
 #include <windows.h>
@@ -9,13 +10,16 @@
 
 // Append a new item for an image read from a BMP or a PNG file and select it.
 // The item takes the bitmap over, also when the add fails.
-void AddBitmapItem(HWND dialog, LPCSTR path, HBITMAP image);
-void AddPngItem(HWND dialog, LPCSTR path, HBITMAP image);
+void AddBitmapItem(HWND dialog, LPCWSTR path, HBITMAP image);
+void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image);
 
 void DeleteSelectedItem(HWND dialog);
 void MoveItemUp(HWND dialog);
 void MoveItemDown(HWND dialog);
 void ClearImageList(HWND dialog);
 
+// Index of the item selected in list box 101, or -1 when none is selected.
+int GetSelectedItemIndex(HWND dialog);
+
 // The name of a file as the user's system shows it, without its folder.
-std::string GetDisplayTitle(LPCSTR path);
+std::wstring GetDisplayTitle(LPCWSTR path);

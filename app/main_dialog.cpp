@@ -1,13 +1,14 @@
 // app/main_dialog.cpp
 #include "app/main_dialog.h"
 
-#include <cstdio>
+#include <cwchar>
 #include <new>
+#include <string>
 
 #include "app/add_files.h"
 #include "app/alpha_mask.h"
-#include "app/color_combo.h"
 #include "app/app_state.h"
+#include "app/color_combo.h"
 #include "app/create_icon.h"
 #include "app/edge_radio.h"
 #include "app/list_commands.h"
@@ -25,8 +26,7 @@ namespace {
 
 const int modeIds[] = {IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_ALPHA, IDC_MODE_OPAQUE};
 
-// What a mode enables; the mask image is kept in the alpha-mask mode only.
-// Choosing a mode and UpdateControls both read these rows.
+// What a mode enables. The refresh reads these rows.
 struct MODEROW {
     int mode;
     bool corner, color, maskButton, embedPng;
@@ -38,16 +38,6 @@ const MODEROW modeTable[] = {
 };
 const MODEROW noMode = {0, false, false, false, false};
 
-void EnableItem(HWND dialog, int id, bool enable) { EnableWindow(GetDlgItem(dialog, id), enable); }
-
-// Setting a radio button's check costs Wine a change of its style each time,
-// even when the check stays as it was; only a change is sent.
-void CheckItem(HWND dialog, int id, bool checked)
-{
-    const UINT state = checked ? BST_CHECKED : BST_UNCHECKED;
-    if (IsDlgButtonChecked(dialog, id) != state) CheckDlgButton(dialog, id, state);
-}
-
 const MODEROW& ModeRow(int mode)
 {
     for (const MODEROW& row : modeTable)
@@ -55,75 +45,167 @@ const MODEROW& ModeRow(int mode)
     return noMode;
 }
 
-// Enables the controls that depend on the mode.
-void EnableModeControls(HWND dialog, const MODEROW& row)
-{
-    EnableItem(dialog, IDC_CORNER, row.corner);
-    EnableItem(dialog, IDC_COLOR, row.color);
-    EnableItem(dialog, IDC_MASKBROWSE, row.maskButton);
-}
-
 LISTITEM* SelectedItem(HWND dialog)
 {
     const int index = GetSelectedItemIndex(dialog);
-    return index >= 0 ? &imageList[index] : nullptr;
+    return index >= 0 ? &imageList[static_cast<size_t>(index)] : nullptr;
 }
 
-void DropMaskImage(HWND dialog, LISTITEM& item)
+// The dialog's controls 100-119 by id, looked up once per dialog: under Wine
+// every GetDlgItem asks the window server, and the refresh after each command
+// reads every control.
+struct CONTROLHANDLES {
+    HWND dialog;
+    HWND byId[IDC_EMBEDPNG - IDC_CLEAR + 1];
+};
+CONTROLHANDLES controlHandles;
+
+HWND Control(HWND dialog, int id)
 {
-    DropItemMask(item);
-    SetDlgItemTextA(dialog, IDC_MASKNAME, "");
+    if (controlHandles.dialog != dialog) {
+        for (int i = IDC_CLEAR; i <= IDC_EMBEDPNG; ++i) controlHandles.byId[i - IDC_CLEAR] = GetDlgItem(dialog, i);
+        controlHandles.dialog = dialog;
+    }
+    return controlHandles.byId[id - IDC_CLEAR];
 }
 
-void SetEmbedPngBox(HWND dialog, const LISTITEM& item, bool enabled)
+// The setters of the refresh send only a change: under Wine a control told
+// its state again draws itself again all the same. So each control that
+// changes draws itself once, and the others not at all.
+void EnableItem(HWND dialog, int id, bool enable)
 {
-    EnableItem(dialog, IDC_EMBEDPNG, enabled);
-    CheckItem(dialog, IDC_EMBEDPNG, enabled && (item.flags & ITEM_EMBED_PNG));
+    HWND control = Control(dialog, id);
+    if ((IsWindowEnabled(control) != FALSE) != enable) EnableWindow(control, enable);
 }
 
-void InitMainDialog(HWND dialog)
+void CheckItem(HWND dialog, int id, bool checked)
+{
+    HWND control = Control(dialog, id);
+    const WPARAM state = checked ? BST_CHECKED : BST_UNCHECKED;
+    if (static_cast<WPARAM>(SendMessageW(control, BM_GETCHECK, 0, 0)) != state)
+        SendMessageW(control, BM_SETCHECK, state, 0);
+}
+
+void SelectComboItem(HWND dialog, int id, int index)
+{
+    HWND control = Control(dialog, id);
+    if (SendMessageW(control, CB_GETCURSEL, 0, 0) != index) SendMessageW(control, CB_SETCURSEL, index, 0);
+}
+
+void SetItemText(HWND dialog, int id, const std::wstring& text)
+{
+    HWND control = Control(dialog, id);
+    const int length = GetWindowTextLengthW(control);
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    shown.resize(static_cast<size_t>(GetWindowTextW(control, &shown[0], length + 1)));
+    if (shown != text) SetWindowTextW(control, text.c_str());
+}
+
+void ShowPreview(HWND dialog, HBITMAP preview)
+{
+    HWND control = Control(dialog, IDC_PREVIEW);
+    if (reinterpret_cast<HBITMAP>(SendMessageW(control, STM_GETIMAGE, IMAGE_BITMAP, 0)) != preview)
+        SendMessageW(control, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(preview));
+}
+
+// Shows the list and the selected item; reads the model and changes nothing in it.
+void RefreshControls(HWND dialog)
+{
+    HWND list = Control(dialog, IDC_IMAGELIST);
+    const LRESULT selection = SendMessageW(list, LB_GETCURSEL, 0, 0);
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+
+    if (count != LB_ERR) {
+        EnableItem(dialog, IDC_UP, selection != LB_ERR && selection > 0);
+        EnableItem(dialog, IDC_DOWN, selection != LB_ERR && selection < count - 1);
+    }
+    EnableItem(dialog, IDC_CREATE, count != LB_ERR && count > 0);
+    EnableItem(dialog, IDC_CLEAR, count != LB_ERR && count > 0);
+
+    const LISTITEM* item = SelectedItem(dialog);
+    if (!item) {
+        for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_CORNER, IDC_MODE_COLOR, IDC_COLOR, IDC_MODE_ALPHAMASK,
+                       IDC_MODE_ALPHA, IDC_MASKBROWSE, IDC_MODE_OPAQUE, IDC_EMBEDPNG})
+            EnableItem(dialog, id, false);
+        ShowPreview(dialog, nullptr);
+        SelectComboItem(dialog, IDC_CORNER, 0);
+        SelectComboItem(dialog, IDC_COLOR, 0);
+        SetItemText(dialog, IDC_INFO, L"");
+        SetItemText(dialog, IDC_MASKNAME, L"");
+        for (int id : modeIds) CheckItem(dialog, id, false);
+        return;
+    }
+
+    for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE})
+        EnableItem(dialog, id, true);
+    ShowPreview(dialog, item->preview);
+    for (int id : modeIds) CheckItem(dialog, id, id == item->mode);
+    SelectComboItem(dialog, IDC_CORNER, item->corner);
+    SelectComboItem(dialog, IDC_COLOR, item->colorIndex);
+
+    BITMAP bitmap = {};
+    GetObjectW(item->image, sizeof bitmap, &bitmap);
+    wchar_t info[256] = L"";
+    std::swprintf(info, 256, LoadResourceText(IDS_IMAGEINFO).c_str(), static_cast<int>(bitmap.bmWidth),
+                  static_cast<int>(bitmap.bmHeight), static_cast<int>(bitmap.bmBitsPixel));
+    SetItemText(dialog, IDC_INFO, info);
+
+    EnableItem(dialog, IDC_MODE_ALPHA, bitmap.bmBitsPixel == 32);
+    const MODEROW& row = ModeRow(item->mode);
+    EnableItem(dialog, IDC_CORNER, row.corner);
+    EnableItem(dialog, IDC_COLOR, row.color);
+    EnableItem(dialog, IDC_MASKBROWSE, row.maskButton);
+    EnableItem(dialog, IDC_EMBEDPNG, row.embedPng);
+    CheckItem(dialog, IDC_EMBEDPNG, row.embedPng && (item->flags & ITEM_EMBED_PNG));
+    SetItemText(dialog, IDC_MASKNAME, item->maskTitle);
+}
+
+void InitMainDialog(HWND dialog, LPCWSTR commandLine)
 {
     mainDialog = dialog;
 
     HWND corner = GetDlgItem(dialog, IDC_CORNER);
     HWND color = GetDlgItem(dialog, IDC_COLOR);
-    for (const char* name : cornerNames) SendMessageA(corner, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    for (UINT id = IDS_CORNER_TOPLEFT; id <= IDS_CORNER_BOTTOMRIGHT; ++id)
+        SendMessageW(corner, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadResourceText(id).c_str()));
     // The colour combo box holds no strings: each entry's data is its row of the colour table.
-    for (int row = 0; row <= 16; ++row) SendMessageA(color, CB_ADDSTRING, 0, row);
+    for (int row = 0; row <= kCustomColorIndex; ++row) SendMessageW(color, CB_ADDSTRING, 0, row);
 
     const WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    for (int id : {IDC_IMAGELIST, IDC_CORNER, IDC_COLOR}) SendDlgItemMessageA(dialog, id, WM_SETFONT, font, TRUE);
-    SendMessageA(corner, CB_SETCURSEL, 0, 0);
-    SendMessageA(color, CB_SETCURSEL, 0, 0);
+    for (int id : {IDC_IMAGELIST, IDC_CORNER, IDC_COLOR}) SendDlgItemMessageW(dialog, id, WM_SETFONT, font, TRUE);
+    SendMessageW(corner, CB_SETCURSEL, 0, 0);
+    SendMessageW(color, CB_SETCURSEL, 0, 0);
 
     HWND edgeRadio = GetDlgItem(dialog, IDC_MODE_EDGE);
     SetWindowPos(edgeRadio, corner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     edgeRadioOldProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(edgeRadio, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EdgeRadioProc)));
+        SetWindowLongPtrW(edgeRadio, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EdgeRadioProc)));
     InvalidateRect(corner, nullptr, TRUE);
     UpdateWindow(corner);
 
-    UpdateControls(dialog);
-
-    HANDLE bigIcon = LoadImageA(appInstance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+    HANDLE bigIcon = LoadImageW(appInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                 GetSystemMetrics(SM_CYICON), 0);
-    HANDLE smallIcon = LoadImageA(appInstance, MAKEINTRESOURCEA(IDI_APP), IMAGE_ICON, 16, 16, 0);
-    SendMessageA(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
-    SendMessageA(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+    HANDLE smallIcon = LoadImageW(appInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, 16, 16, 0);
+    SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+    SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 
     DragAcceptFiles(dialog, TRUE);
-    for (const std::string& file : GetCommandLineFiles()) AddImageFile(dialog, file.c_str());
+    if (commandLine)
+        for (const std::wstring& file : GetCommandLineFiles(commandLine)) AddImageFile(dialog, file.c_str());
+}
+
+// The icons were loaded for this window alone (not shared): they go with it.
+void DestroyWindowIcons(HWND dialog)
+{
+    for (WPARAM size : {ICON_BIG, ICON_SMALL}) {
+        HICON icon = reinterpret_cast<HICON>(SendMessageW(dialog, WM_SETICON, size, 0));
+        if (icon) DestroyIcon(icon);
+    }
 }
 
 void OnModeCommand(HWND dialog, int mode)
 {
-    LISTITEM* item = SelectedItem(dialog);
-    if (!item) return;
-    const MODEROW& row = ModeRow(mode);
-    item->mode = mode;
-    EnableModeControls(dialog, row);
-    if (!row.maskButton) DropMaskImage(dialog, *item);
-    SetEmbedPngBox(dialog, *item, row.embedPng);
+    if (LISTITEM* item = SelectedItem(dialog)) SetItemMode(*item, mode);
 }
 
 void OnEmbedPngCommand(HWND dialog)
@@ -140,8 +222,8 @@ void OnColorCommand(HWND dialog)
 {
     LISTITEM* item = SelectedItem(dialog);
     if (!item) return;
-    item->mode = MODE_COLOR;
-    item->colorIndex = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_COLOR, CB_GETCURSEL, 0, 0));
+    SetItemMode(*item, MODE_COLOR);
+    item->colorIndex = static_cast<int32_t>(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETCURSEL, 0, 0));
     if (item->colorIndex == kCustomColorIndex) ChooseCustomColor(dialog);
 }
 
@@ -149,8 +231,8 @@ void OnCornerCommand(HWND dialog)
 {
     LISTITEM* item = SelectedItem(dialog);
     if (!item) return;
-    item->mode = MODE_EDGE;
-    item->corner = static_cast<int32_t>(SendDlgItemMessageA(dialog, IDC_CORNER, CB_GETCURSEL, 0, 0));
+    SetItemMode(*item, MODE_EDGE);
+    item->corner = static_cast<int32_t>(SendDlgItemMessageW(dialog, IDC_CORNER, CB_GETCURSEL, 0, 0));
 }
 
 // Every item in the alpha-mask mode needs its mask image before anything is
@@ -159,7 +241,7 @@ BOOL CheckAlphaMasks(HWND dialog)
 {
     for (size_t i = 0; i < imageList.size(); ++i) {
         if (imageList[i].mode != MODE_ALPHAMASK || imageList[i].mask) continue;
-        SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
+        SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
         UpdateControls(dialog);
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
         ShowStringBox(dialog, IDS_ERR_NOALPHAMASK);
@@ -174,119 +256,73 @@ void OnCreateCommand(HWND dialog)
     if (!CreateIconFile(dialog)) ShowLastError(dialog);
 }
 
-void OnCommand(HWND dialog, int id, int code)
+// Runs the command a WM_COMMAND message gives. True when there was one, and
+// the controls must then show what it did; false for a notification that
+// asks for nothing.
+bool OnCommand(HWND dialog, int id, int code)
 {
     switch (id) {
-    case IDCANCEL: DestroyWindow(dialog); break;
-    case IDC_CLEAR: ClearImageList(dialog); break;
-    case IDC_IMAGELIST:
-        if (code == LBN_SELCHANGE) UpdateControls(dialog);
-        break;
+    case IDCANCEL: DestroyWindow(dialog); return false;
+    case IDC_CLEAR: ClearImageList(dialog); return true;
+    case IDC_IMAGELIST: return code == LBN_SELCHANGE;
     case IDC_ADD:
         if (!OpenImageFiles(dialog)) ShowLastError(dialog);
-        break;
-    case IDC_DELETE: DeleteSelectedItem(dialog); break;
-    case IDC_UP: MoveItemUp(dialog); break;
-    case IDC_DOWN: MoveItemDown(dialog); break;
+        return true;
+    case IDC_DELETE: DeleteSelectedItem(dialog); return true;
+    case IDC_UP: MoveItemUp(dialog); return true;
+    case IDC_DOWN: MoveItemDown(dialog); return true;
     case IDC_PREVIEW:
-        if (code == STN_CLICKED && IsDlgButtonChecked(dialog, IDC_MODE_COLOR) == BST_CHECKED)
-            PickColorFromPreview(dialog);
-        break;
+        if (code != STN_CLICKED || IsDlgButtonChecked(dialog, IDC_MODE_COLOR) != BST_CHECKED) return false;
+        PickColorFromPreview(dialog);
+        return true;
     case IDC_MODE_EDGE:
     case IDC_MODE_COLOR:
     case IDC_MODE_ALPHAMASK:
     case IDC_MODE_ALPHA:
-    case IDC_MODE_OPAQUE: OnModeCommand(dialog, id); break;
+    case IDC_MODE_OPAQUE: OnModeCommand(dialog, id); return true;
     case IDC_CORNER:
-        if (code == CBN_SELCHANGE) OnCornerCommand(dialog);
-        break;
+        if (code != CBN_SELCHANGE) return false;
+        OnCornerCommand(dialog);
+        return true;
     case IDC_COLOR:
-        if (code == CBN_SELCHANGE) OnColorCommand(dialog);
-        break;
-    case IDC_MASKBROWSE: ChooseAlphaMask(dialog); break;
-    case IDC_CREATE: OnCreateCommand(dialog); break;
-    case IDC_EMBEDPNG: OnEmbedPngCommand(dialog); break;
-    default: break;
+        if (code != CBN_SELCHANGE) return false;
+        OnColorCommand(dialog);
+        return true;
+    case IDC_MASKBROWSE: ChooseAlphaMask(dialog); return true;
+    case IDC_CREATE: OnCreateCommand(dialog); return true;
+    case IDC_EMBEDPNG: OnEmbedPngCommand(dialog); return true;
+    default: return false;
     }
+}
+
+// Out of memory must not unwind into the system's code that called the
+// dialog procedure: the handler stops, and the user is told. False when it stopped so.
+template <typename Handler>
+bool RunHandler(HWND dialog, Handler handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        ShowLastError(dialog);
+        return false;
+    }
+}
+
+// Runs a handler that changes the list or its items, then shows the list as
+// it now is, also when the handler stopped half way.
+template <typename Handler>
+void RunCommand(HWND dialog, Handler handler)
+{
+    bool refresh = true;
+    if (!RunHandler(dialog, [&] { refresh = handler(); }) || refresh)
+        RunHandler(dialog, [&] { UpdateControls(dialog); });
 }
 
 }  // namespace
 
-int GetSelectedItemIndex(HWND dialog)
-{
-    const LRESULT index = SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_GETCURSEL, 0, 0);
-    // The list box and the list hold the same items; an index outside the list counts as none.
-    return index >= 0 && static_cast<size_t>(index) < imageList.size() ? static_cast<int>(index) : -1;
-}
-
-namespace {
-
-void RefreshControls(HWND dialog)
-{
-    HWND list = GetDlgItem(dialog, IDC_IMAGELIST);
-    const LRESULT selection = SendMessageA(list, LB_GETCURSEL, 0, 0);
-    const LRESULT count = SendMessageA(list, LB_GETCOUNT, 0, 0);
-
-    if (count != LB_ERR) {
-        EnableItem(dialog, IDC_UP, selection != LB_ERR && selection > 0);
-        EnableItem(dialog, IDC_DOWN, selection != LB_ERR && selection < count - 1);
-    }
-    EnableItem(dialog, IDC_CREATE, count != LB_ERR && count > 0);
-    EnableItem(dialog, IDC_CLEAR, count != LB_ERR && count > 0);
-
-    const int index = GetSelectedItemIndex(dialog);
-    if (index < 0) {
-        for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_CORNER, IDC_MODE_COLOR, IDC_COLOR, IDC_MODE_ALPHAMASK,
-                       IDC_MODE_ALPHA, IDC_MASKBROWSE, IDC_MODE_OPAQUE, IDC_EMBEDPNG})
-            EnableItem(dialog, id, false);
-        SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP, 0);
-        SendDlgItemMessageA(dialog, IDC_CORNER, CB_SETCURSEL, 0, 0);
-        SendDlgItemMessageA(dialog, IDC_COLOR, CB_SETCURSEL, 0, 0);
-        SetDlgItemTextA(dialog, IDC_INFO, "");
-        SetDlgItemTextA(dialog, IDC_MASKNAME, "");
-        for (int id : modeIds) CheckItem(dialog, id, false);
-        return;
-    }
-
-    LISTITEM& item = imageList[static_cast<size_t>(index)];
-    for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE})
-        EnableItem(dialog, id, true);
-    SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(item.preview));
-    for (int id : modeIds) CheckItem(dialog, id, id == item.mode);
-    SendDlgItemMessageA(dialog, IDC_CORNER, CB_SETCURSEL, item.corner, 0);
-    SendDlgItemMessageA(dialog, IDC_COLOR, CB_SETCURSEL, item.colorIndex, 0);
-
-    BITMAP bitmap = {};
-    GetObjectA(item.image, sizeof bitmap, &bitmap);
-    char format[128] = "";
-    char info[128] = "";
-    LoadStringA(appInstance, IDS_IMAGEINFO, format, sizeof format);
-    std::snprintf(info, sizeof info, format, static_cast<int>(bitmap.bmWidth), static_cast<int>(bitmap.bmHeight),
-                  static_cast<int>(bitmap.bmBitsPixel));
-    SetDlgItemTextA(dialog, IDC_INFO, info);
-
-    EnableItem(dialog, IDC_MODE_ALPHA, bitmap.bmBitsPixel == 32);
-    const MODEROW& row = ModeRow(item.mode);
-    EnableModeControls(dialog, row);
-    if (!row.maskButton) DropItemMask(item);
-    SetEmbedPngBox(dialog, item, row.embedPng);
-    SetDlgItemTextA(dialog, IDC_MASKNAME, item.maskTitle.c_str());
-}
-
-}  // namespace
-
-void UpdateControls(HWND dialog)
-{
-    // Every control would paint itself at each change, a round trip to the
-    // display each time; the window is drawn once, afterwards, instead.
-    const bool visible = IsWindowVisible(dialog) != FALSE;
-    if (visible) SendMessageA(dialog, WM_SETREDRAW, FALSE, 0);
-    RefreshControls(dialog);
-    if (visible) {
-        SendMessageA(dialog, WM_SETREDRAW, TRUE, 0);
-        RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
-    }
-}
+void UpdateControls(HWND dialog) { RefreshControls(dialog); }
 
 void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
 {
@@ -303,53 +339,46 @@ void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
         POINT client = position;
         ScreenToClient(list, &client);
         const LPARAM at = MAKELPARAM(client.x, client.y);
-        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        SendMessageA(list, WM_LBUTTONUP, MK_LBUTTON, at);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(list, WM_LBUTTONUP, MK_LBUTTON, at);
     }
 
-    HMENU menu = LoadMenuA(appInstance, MAKEINTRESOURCEA(IDR_CONTEXTMENU));
+    HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_CONTEXTMENU));
     if (!menu) return;
     SetForegroundWindow(dialog);
     TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, position.x, position.y, 0,
                    dialog, nullptr);
     // The empty message makes the menu close properly when the user clicks elsewhere.
-    PostMessageA(dialog, WM_NULL, 0, 0);
+    PostMessageW(dialog, WM_NULL, 0, 0);
     DestroyMenu(menu);
 }
-
-namespace {
-
-// Out of memory must not unwind into the system's code that called the
-// dialog procedure: the handler stops, and the user is told.
-template <typename Handler>
-void RunHandler(HWND dialog, Handler handler)
-{
-    try {
-        handler();
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        ShowLastError(dialog);
-    }
-}
-
-}  // namespace
 
 INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: RunHandler(dialog, [&] { InitMainDialog(dialog); }); return TRUE;
-    case WM_COMMAND: RunHandler(dialog, [&] { OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); }); return FALSE;
+    case WM_INITDIALOG:
+        RunCommand(dialog, [&] {
+            InitMainDialog(dialog, reinterpret_cast<LPCWSTR>(lParam));
+            return true;
+        });
+        return TRUE;
+    case WM_COMMAND:
+        RunCommand(dialog, [&] { return OnCommand(dialog, LOWORD(wParam), HIWORD(wParam)); });
+        return FALSE;
     case WM_MEASUREITEM:
         // Arrives before WM_INITDIALOG, and needs nothing it sets.
         if (wParam != IDC_COLOR) return FALSE;
         MeasureColorItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
-        SetWindowLongPtrA(dialog, DWLP_MSGRESULT, TRUE);
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_DRAWITEM:
         if (wParam == IDC_COLOR) DrawColorItem(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
         return FALSE;
     case WM_DROPFILES:
-        RunHandler(dialog, [&] { AddDroppedFiles(dialog, reinterpret_cast<HDROP>(wParam)); });
+        RunCommand(dialog, [&] {
+            AddDroppedFiles(dialog, reinterpret_cast<HDROP>(wParam));
+            return true;
+        });
         return FALSE;
     case WM_CONTEXTMENU:
         ShowListContextMenu(dialog, reinterpret_cast<HWND>(wParam), static_cast<short>(LOWORD(lParam)),
@@ -359,8 +388,10 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (wParam == SC_CLOSE) DestroyWindow(dialog);
         return FALSE;
     case WM_DESTROY:
-        SetWindowLongPtrA(GetDlgItem(dialog, IDC_MODE_EDGE), GWLP_WNDPROC,
+        controlHandles.dialog = nullptr;
+        SetWindowLongPtrW(GetDlgItem(dialog, IDC_MODE_EDGE), GWLP_WNDPROC,
                           reinterpret_cast<LONG_PTR>(edgeRadioOldProc));
+        DestroyWindowIcons(dialog);
         PostQuitMessage(0);
         return FALSE;
     default: return FALSE;

@@ -4,7 +4,7 @@
 namespace {
 
 const MODALSERVICES systemServices = {
-    MessageBoxA, GetOpenFileNameA, GetSaveFileNameA, ChooseColorA, CommDlgExtendedError,
+    MessageBoxW, GetOpenFileNameW, GetSaveFileNameW, ChooseColorW, CommDlgExtendedError,
 };
 
 const MODALSERVICES* current = &systemServices;
@@ -18,12 +18,12 @@ const MODALSERVICES* SetModalServices(const MODALSERVICES* services)
     return previous;
 }
 
-int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     return current->messageBox(owner, text, caption, type);
 }
 
-BOOL ShowOpenDialog(LPOPENFILENAMEA ofn) { return current->getOpenFileName(ofn); }
-BOOL ShowSaveDialog(LPOPENFILENAMEA ofn) { return current->getSaveFileName(ofn); }
-BOOL ShowColorDialog(LPCHOOSECOLORA cc) { return current->chooseColor(cc); }
+BOOL ShowOpenDialog(LPOPENFILENAMEW ofn) { return current->getOpenFileName(ofn); }
+BOOL ShowSaveDialog(LPOPENFILENAMEW ofn) { return current->getSaveFileName(ofn); }
+BOOL ShowColorDialog(LPCHOOSECOLORW cc) { return current->chooseColor(cc); }
 DWORD GetCommonDialogError() { return current->commDlgExtendedError(); }

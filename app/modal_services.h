@@ -6,18 +6,18 @@
 #include <commdlg.h>
 
 struct MODALSERVICES {
-    int(WINAPI* messageBox)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-    BOOL(WINAPI* getOpenFileName)(LPOPENFILENAMEA ofn);
-    BOOL(WINAPI* getSaveFileName)(LPOPENFILENAMEA ofn);
-    BOOL(WINAPI* chooseColor)(LPCHOOSECOLORA cc);
+    int(WINAPI* messageBox)(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+    BOOL(WINAPI* getOpenFileName)(LPOPENFILENAMEW ofn);
+    BOOL(WINAPI* getSaveFileName)(LPOPENFILENAMEW ofn);
+    BOOL(WINAPI* chooseColor)(LPCHOOSECOLORW cc);
     DWORD(WINAPI* commDlgExtendedError)();
 };
 
 // Replaces the services; null puts the system's own back. Returns the previous table.
 const MODALSERVICES* SetModalServices(const MODALSERVICES* services);
 
-int ShowMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
-BOOL ShowOpenDialog(LPOPENFILENAMEA ofn);
-BOOL ShowSaveDialog(LPOPENFILENAMEA ofn);
-BOOL ShowColorDialog(LPCHOOSECOLORA cc);
+int ShowMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+BOOL ShowOpenDialog(LPOPENFILENAMEW ofn);
+BOOL ShowSaveDialog(LPOPENFILENAMEW ofn);
+BOOL ShowColorDialog(LPCHOOSECOLORW cc);
 DWORD GetCommonDialogError();

@@ -1,30 +1,47 @@
 // app/show_last_error.cpp
 #include "app/show_last_error.h"
 
-#include <cstdio>
+#include <cwchar>
+#include <string>
 
-#include "app/app_state.h"
 #include "app/modal_services.h"
+#include "app/resources/resource.h"
+#include "app/string_box.h"
+#include "model/win32_holders.h"
+
+namespace {
+
+// The system's text for an error, whole; empty when it has none.
+std::wstring SystemErrorText(DWORD error)
+{
+    // No insert arguments exist: a system text with %1 in it must come back as
+    // it stands instead of reading arguments that are not there.
+    LPWSTR text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, error, 0,
+        reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    ScopedLocalMemory owned(text);
+    return length && text ? std::wstring(text, length) : std::wstring();
+}
+
+}  // namespace
 
 void ShowLastError(HWND owner)
 {
     const DWORD error = GetLastError();
     if (error == 0) return;
 
-    char text[256] = "";
-    // No insert arguments exist: a system text with %1 in it must come back as
-    // it stands instead of reading arguments that are not there.
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                  error, 0, text, sizeof text, nullptr);
-    if (length == 0) {
+    std::wstring text = SystemErrorText(error);
+    if (text.empty()) {
         // String ids are 16 bits: a larger negated value would alias an unrelated string.
         const DWORD id = 0u - error;
-        if (id >= 1 && id <= 0xFFFF) length = LoadStringA(appInstance, id, text, sizeof text);
+        if (id >= 1 && id <= 0xFFFF && id != IDS_ERRORCODE) text = LoadResourceText(id);
     }
-    if (length == 0) {
-        // "错误代码 %ld (0x%08lX)" in code page 936.
-        std::snprintf(text, sizeof text, "\xB4\xED\xCE\xF3\xB4\xFA\xC2\xEB %ld (0x%08lX)",
-                      static_cast<long>(error), static_cast<unsigned long>(error));
+    if (text.empty()) {
+        wchar_t code[256] = L"";
+        std::swprintf(code, 256, LoadResourceText(IDS_ERRORCODE).c_str(), static_cast<long>(error),
+                      static_cast<unsigned long>(error));
+        text = code;
     }
-    ShowMessageBox(owner, text, nullptr, MB_ICONERROR);
+    ShowMessageBox(owner, text.c_str(), nullptr, MB_ICONERROR);
 }

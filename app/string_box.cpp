@@ -4,17 +4,17 @@
 #include "app/app_state.h"
 #include "app/modal_services.h"
 
-std::string LoadResourceText(UINT id)
+std::wstring LoadResourceText(UINT id)
 {
-    // With a zero length LoadStringA points at the resource itself, which is
-    // UTF-16 and not terminated; the ANSI text is loaded into a buffer instead.
-    char text[1024] = "";
-    const int length = LoadStringA(appInstance, id, text, sizeof text);
-    return std::string(text, length > 0 ? static_cast<size_t>(length) : 0);
+    // With a length of zero LoadStringW gives the text where it lies in the
+    // resource, which is not terminated, and its length.
+    LPCWSTR text = nullptr;
+    const int length = LoadStringW(appInstance, id, reinterpret_cast<LPWSTR>(&text), 0);
+    return length > 0 && text ? std::wstring(text, static_cast<size_t>(length)) : std::wstring();
 }
 
 void ShowStringBox(HWND owner, UINT id)
 {
-    const std::string text = LoadResourceText(id);
+    const std::wstring text = LoadResourceText(id);
     ShowMessageBox(owner, text.c_str(), nullptr, MB_ICONERROR | MB_OK);
 }

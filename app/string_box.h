@@ -6,7 +6,7 @@
 #include <string>
 
 // The text of string `id`, whole; empty when the table has none.
-std::string LoadResourceText(UINT id);
+std::wstring LoadResourceText(UINT id);
 
 // Shows string `id` in an error box owned by `owner`, with the system's caption.
 void ShowStringBox(HWND owner, UINT id);

@@ -54,7 +54,7 @@ bool ReadThroughGdi(HBITMAP image, const BITMAP& info, uint32_t* pixels)
 
 bool DescribeBitmap(HBITMAP image, BITMAP* info)
 {
-    if (GetObjectType(image) == OBJ_BITMAP && GetObjectA(image, sizeof *info, info)) return true;
+    if (GetObjectType(image) == OBJ_BITMAP && GetObjectW(image, sizeof *info, info)) return true;
     SetLastError(ERROR_INVALID_HANDLE);
     return false;
 }

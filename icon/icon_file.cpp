@@ -5,6 +5,7 @@
 #include <string>
 
 #include "icon/byte_writer.h"
+#include "model/system_path.h"
 #include "model/win32_holders.h"
 
 namespace {
@@ -49,34 +50,29 @@ bool WriteEntries(HANDLE file, const std::vector<unsigned char>& directory,
 }
 
 // The full path, whatever its length.
-std::string FullPath(LPCSTR path)
+std::wstring FullPath(LPCWSTR path)
 {
-    const DWORD needed = GetFullPathNameA(path, 0, nullptr, nullptr);
-    if (!needed) return std::string();
-    std::string full(needed, '\0');
-    const DWORD length = GetFullPathNameA(path, needed, &full[0], nullptr);
-    if (!length || length >= needed) return std::string();
+    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (!needed) return std::wstring();
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path, needed, &full[0], nullptr);
+    if (!length || length >= needed) return std::wstring();
     full.resize(length);
     return full;
 }
 
-// The folder part of a full path, up to and with its last backslash; found
-// character by character, since a double-byte character may end in 0x5C.
-std::string FolderOf(const std::string& full)
-{
-    size_t end = 0;
-    for (const char* p = full.c_str(); *p; p = CharNextA(p))
-        if (*p == '\\') end = static_cast<size_t>(p - full.c_str()) + 1;
-    return full.substr(0, end);
-}
+// The folder part of a full path, up to and with its last backslash.
+std::wstring FolderOf(const std::wstring& full) { return full.substr(0, full.find_last_of(L'\\') + 1); }
 
-// A new, empty file beside the target, opened for writing.
-HANDLE CreateSiblingFile(const std::string& folder, std::string& name)
+// A new, empty file beside the target, opened for writing; `name` receives its
+// path in the system's form.
+HANDLE CreateSiblingFile(const std::wstring& folder, std::wstring& name)
 {
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "~pictavor-" + std::to_string(GetCurrentProcessId()) + "-" +
-               std::to_string(GetTickCount() + attempt) + ".tmp";
-        HANDLE file = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const std::wstring unique =
+            std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount() + attempt);
+        name = SystemPath((folder + L"~pictavor-" + unique + L".tmp").c_str());
+        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
     }
     return INVALID_HANDLE_VALUE;
@@ -84,16 +80,16 @@ HANDLE CreateSiblingFile(const std::string& folder, std::string& name)
 
 // Whether an existing target may be replaced: the system would replace even a
 // read-only file, and a file someone holds open must be refused before any work.
-bool TargetReplaceable(const std::string& target, bool* exists)
+bool TargetReplaceable(const std::wstring& target, bool* exists)
 {
-    const DWORD attributes = GetFileAttributesA(target.c_str());
+    const DWORD attributes = GetFileAttributesW(target.c_str());
     *exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (!*exists) return GetLastError() == ERROR_FILE_NOT_FOUND;
     if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    ScopedFile probe(CreateFileA(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    ScopedFile probe(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     return probe.handle != INVALID_HANDLE_VALUE;
 }
@@ -134,18 +130,19 @@ BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector
     return TRUE;
 }
 
-BOOL WriteIconFile(LPCSTR path, const std::vector<tagMASKEDDIBINFO>& entries)
+BOOL WriteIconFile(LPCWSTR path, const std::vector<tagMASKEDDIBINFO>& entries)
 {
     std::vector<unsigned char> directory;
     if (!MakeIconDirectory(entries, directory)) return FALSE;
 
-    const std::string target = FullPath(path);
-    if (target.empty()) return FALSE;
+    const std::wstring full = FullPath(path);
+    if (full.empty()) return FALSE;
+    const std::wstring target = SystemPath(full.c_str());
     bool exists = false;
     if (!TargetReplaceable(target, &exists)) return FALSE;
 
-    std::string sibling;
-    HANDLE file = CreateSiblingFile(FolderOf(target), sibling);
+    std::wstring sibling;
+    HANDLE file = CreateSiblingFile(FolderOf(full), sibling);
     if (file == INVALID_HANDLE_VALUE) return FALSE;
     bool written = WriteEntries(file, directory, entries);
     DWORD error = GetLastError();
@@ -155,13 +152,13 @@ BOOL WriteIconFile(LPCSTR path, const std::vector<tagMASKEDDIBINFO>& entries)
     }
     if (written) {
         // Never a move over an existing file: that would also replace a read-only one.
-        written = exists ? ReplaceFileA(target.c_str(), sibling.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+        written = exists ? ReplaceFileW(target.c_str(), sibling.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
                                         nullptr, nullptr) != FALSE
-                         : MoveFileExA(sibling.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+                         : MoveFileExW(sibling.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
         error = GetLastError();
     }
     if (!written) {
-        DeleteFileA(sibling.c_str());
+        DeleteFileW(sibling.c_str());
         SetLastError(error ? error : ERROR_WRITE_FAULT);
         return FALSE;
     }

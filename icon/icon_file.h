@@ -11,7 +11,8 @@
 // with ERROR_FILE_TOO_LARGE when the count or the offsets don't fit the format.
 BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector<unsigned char>& directory);
 
-// Writes the icon file at `path`. The whole file is written beside the target
-// first and then takes its place in one step, so that a failure leaves an
-// existing file as it was. FALSE with the last error set on failure.
-BOOL WriteIconFile(LPCSTR path, const std::vector<tagMASKEDDIBINFO>& entries);
+// Writes the icon file at `path`, of any length. The whole file is written
+// beside the target first and then takes its place in one step, so that a
+// failure leaves an existing file as it was. FALSE with the last error set on
+// failure.
+BOOL WriteIconFile(LPCWSTR path, const std::vector<tagMASKEDDIBINFO>& entries);

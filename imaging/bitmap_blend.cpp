@@ -45,7 +45,7 @@ void BlendSelectedBitmaps(HDC destination, int x, int y, int width, int height, 
                           int sourceY)
 {
     BITMAP sourceInfo = {};
-    GetObjectA(GetCurrentObject(source, OBJ_BITMAP), sizeof sourceInfo, &sourceInfo);
+    GetObjectW(GetCurrentObject(source, OBJ_BITMAP), sizeof sourceInfo, &sourceInfo);
 
     // The destination's pixels are written while it is out of its device context.
     ScopedGdiObject<HBITMAP> placeholder(CreateBitmap(1, 1, 1, 1, nullptr));
@@ -53,7 +53,7 @@ void BlendSelectedBitmaps(HDC destination, int x, int y, int width, int height, 
     HGDIOBJ target = SelectObject(destination, placeholder.handle);
     if (!target || target == HGDI_ERROR) return;
     BITMAP destinationInfo = {};
-    GetObjectA(target, sizeof destinationInfo, &destinationInfo);
+    GetObjectW(target, sizeof destinationInfo, &destinationInfo);
     BlendBitmapBits(&destinationInfo, x, y, width, height, &sourceInfo, sourceX, sourceY);
     SelectObject(destination, target);
 }

@@ -11,10 +11,3 @@ int GetColorTableCount(const BITMAPINFOHEADER* header)
     default: return 0;
     }
 }
-
-int GetRowStride(const BITMAPINFOHEADER* header)
-{
-    // In 64 bits, so that no width can overflow on the way.
-    const long long bits = static_cast<long long>(header->biBitCount) * header->biWidth;
-    return static_cast<int>((bits + 31) / 32 * 4);
-}

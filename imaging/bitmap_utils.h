@@ -6,16 +6,13 @@
 #include <windows.h>
 
 int GetColorTableCount(const BITMAPINFOHEADER* header);
-int GetRowStride(const BITMAPINFOHEADER* header);
 
-BOOL BltBitmap(HBITMAP destination, HBITMAP source, int width, int height);
+// Draws the whole source over width x height of the destination; neither may
+// be selected into a device context.
 BOOL StretchBitmap(HBITMAP destination, HBITMAP source, int width, int height, int stretchMode);
 
-HBITMAP CreateCopy24(HBITMAP source, int width, int height);
-HBITMAP CreateCopy32(HBITMAP source, int width, int height);
 HBITMAP CreateScaled24(HBITMAP source, int width, int height);
 HBITMAP CreateScaled32(HBITMAP source, int width, int height);
-HBITMAP DuplicateBitmap(HBITMAP source);
 
 // Blends a 32-bit bottom-up DIB by its alpha over a 24-bit bottom-up DIB.
 void BlendBitmapBits(const BITMAP* destination, int x, int y, int width, int height, const BITMAP* source,

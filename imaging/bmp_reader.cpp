@@ -3,10 +3,11 @@
 
 #include <cstdint>
 
-#include "model/win32_holders.h"
 #include "imaging/file_bytes.h"
 #include "imaging/image_limits.h"
 #include "model/message_ids.h"
+#include "model/system_path.h"
+#include "model/win32_holders.h"
 
 namespace {
 
@@ -209,10 +210,10 @@ bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, lo
     return true;  // a stream that stops without its end mark leaves the rest unset
 }
 
-HBITMAP LoadBmpFile(LPCSTR path)
+HBITMAP LoadBmpFile(LPCWSTR path)
 {
-    ScopedFile file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                nullptr));
+    ScopedFile file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
 
     DWORD error = 0;
@@ -258,7 +259,7 @@ HBITMAP LoadBmpFile(LPCSTR path)
     ScopedGdiObject<HBITMAP> bitmap(
         CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS, &bits, nullptr, 0));
     BITMAP section = {};
-    if (!bitmap.handle || !bits || !GetObjectA(bitmap.handle, sizeof section, &section)) {
+    if (!bitmap.handle || !bits || !GetObjectW(bitmap.handle, sizeof section, &section)) {
         if (GetLastError() == 0) SetLastError(kBadImage);
         return nullptr;
     }
@@ -275,13 +276,14 @@ HBITMAP LoadBmpFile(LPCSTR path)
     return bitmap.Release();
 }
 
-HBITMAP LoadBitmapFile(LPCSTR path)
+HBITMAP LoadBitmapFile(LPCWSTR path)
 {
     // Headers, masks and a full colour table beside the largest pixel data.
     constexpr uint64_t kMaxBmpFileBytes = kMaxBitmapBytes + 65536;
     FILEBYTES file;
     if (ReadFileBytes(path, kMaxBmpFileBytes, file) && BmpBlocksPresent(file.bytes, file.size)) {
-        if (HANDLE image = LoadImageA(nullptr, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_VGACOLOR))
+        if (HANDLE image = LoadImageW(nullptr, SystemPath(path).c_str(), IMAGE_BITMAP, 0, 0,
+                                      LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_VGACOLOR))
             return static_cast<HBITMAP>(image);
     }
     return LoadBmpFile(path);

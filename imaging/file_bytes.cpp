@@ -1,6 +1,7 @@
 // imaging/file_bytes.cpp
 #include "imaging/file_bytes.h"
 
+#include "model/system_path.h"
 #include "model/win32_holders.h"
 
 FILEBYTES::~FILEBYTES()
@@ -8,10 +9,10 @@ FILEBYTES::~FILEBYTES()
     if (bytes) HeapFree(GetProcessHeap(), 0, bytes);
 }
 
-bool ReadFileBytes(LPCSTR path, uint64_t limit, FILEBYTES& file)
+bool ReadFileBytes(LPCWSTR path, uint64_t limit, FILEBYTES& file)
 {
-    ScopedFile handle(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
+    ScopedFile handle(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (handle.handle == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     if (!GetFileSizeEx(handle.handle, &size)) return false;

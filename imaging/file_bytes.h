@@ -20,4 +20,4 @@ struct FILEBYTES {
 // Reads the whole file at `path`. False, with the last error set, when it can't
 // be opened or read, is larger than `limit` bytes (ERROR_FILE_TOO_LARGE), or
 // yields fewer bytes than its size.
-bool ReadFileBytes(LPCSTR path, uint64_t limit, FILEBYTES& file);
+bool ReadFileBytes(LPCWSTR path, uint64_t limit, FILEBYTES& file);

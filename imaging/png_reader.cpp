@@ -128,7 +128,7 @@ HBITMAP DecodePngBytes(const unsigned char* bytes, size_t size, DWORD flags)
     return DecodePng(&input, flags);
 }
 
-HBITMAP LoadPngFile(LPCSTR path)
+HBITMAP LoadPngFile(LPCWSTR path)
 {
     FILEBYTES file;
     if (!ReadFileBytes(path, kMaxPngFileBytes, file)) return nullptr;

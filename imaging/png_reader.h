@@ -24,7 +24,7 @@ HBITMAP DecodePngBytes(const unsigned char* bytes, size_t size, DWORD flags);
 
 // Reads a PNG file whole and decodes it with PNGREAD_FILE. Null on any
 // failure, with the last error as DecodePngBytes leaves it.
-HBITMAP LoadPngFile(LPCSTR path);
+HBITMAP LoadPngFile(LPCWSTR path);
 
 // libpng's read callback: takes the next bytes of the file held in memory.
 void ReadPngData(png_structp png, png_bytep data, size_t length);

@@ -74,7 +74,7 @@ void WritePngData(png_structp png, png_bytep data, size_t length)
 BOOL EncodePng(DataStream& stream, HBITMAP image)
 {
     BITMAP bitmap = {};
-    if (GetObjectType(image) != OBJ_BITMAP || GetObjectA(image, sizeof bitmap, &bitmap) != sizeof bitmap) return FALSE;
+    if (GetObjectType(image) != OBJ_BITMAP || GetObjectW(image, sizeof bitmap, &bitmap) != sizeof bitmap) return FALSE;
     const int width = bitmap.bmWidth;
     const int height = bitmap.bmHeight;
     const int depth = bitmap.bmBitsPixel == 32 ? 32 : 24;

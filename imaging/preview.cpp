@@ -1,14 +1,15 @@
 // imaging/preview.cpp
 #include "imaging/bitmap_utils.h"
+#include "imaging/image_limits.h"
 #include "model/win32_holders.h"
 
 namespace {
 
 void FillCheckerboard(unsigned char* bits, int width, int height)
 {
-    const int stride = (24 * width + 31) / 32 * 4;
+    const ptrdiff_t stride = static_cast<ptrdiff_t>(DibRowBytes(width, 24));
     for (int row = 0; row < height; ++row) {
-        unsigned char* p = bits + static_cast<ptrdiff_t>(height - 1 - row) * stride;
+        unsigned char* p = bits + (height - 1 - row) * stride;
         for (int x = 0; x < width; ++x, p += 3) {
             const unsigned char v = ((x ^ row) & 8) ? 136 : 255;  // 8 x 8 squares, white at the top left
             p[0] = p[1] = p[2] = v;
@@ -21,7 +22,7 @@ void FillCheckerboard(unsigned char* bits, int width, int height)
 HBITMAP CreatePreview(HBITMAP image, int width, int height)
 {
     BITMAP info = {};
-    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectA(image, sizeof info, &info)) {
+    if (GetObjectType(image) != OBJ_BITMAP || !GetObjectW(image, sizeof info, &info)) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }

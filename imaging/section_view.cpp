@@ -24,7 +24,7 @@ bool PlainMasks(const DIBSECTION& section)
 bool ViewSectionRows(HBITMAP bitmap, SECTIONVIEW* view)
 {
     DIBSECTION section = {};
-    if (GetObjectType(bitmap) != OBJ_BITMAP || GetObjectA(bitmap, sizeof section, &section) != sizeof section ||
+    if (GetObjectType(bitmap) != OBJ_BITMAP || GetObjectW(bitmap, sizeof section, &section) != sizeof section ||
         !section.dsBm.bmBits || !PlainMasks(section))
         return false;
     const int width = section.dsBm.bmWidth, height = section.dsBm.bmHeight;

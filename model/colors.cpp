@@ -2,12 +2,12 @@
 #include "model/colors.h"
 
 COLORENTRY transparentColors[17] = {
-    {RGB(0, 0, 0), "Black"},       {RGB(255, 255, 255), "White"}, {RGB(128, 128, 128), "Gray"},
-    {RGB(192, 192, 192), "Silver"}, {RGB(128, 0, 0), "Maroon"},    {RGB(255, 0, 0), "Red"},
-    {RGB(128, 128, 0), "Olive"},   {RGB(255, 255, 0), "Yellow"},  {RGB(0, 128, 0), "Green"},
-    {RGB(0, 255, 0), "Lime"},      {RGB(0, 128, 128), "Teal"},    {RGB(0, 255, 255), "Aqua"},
-    {RGB(0, 0, 128), "Navy"},      {RGB(0, 0, 255), "Blue"},      {RGB(128, 0, 128), "Purple"},
-    {RGB(255, 0, 255), "Fuchsia"}, {RGB(0, 0, 0), "Custom..."},
+    {RGB(0, 0, 0), L"Black"},       {RGB(255, 255, 255), L"White"}, {RGB(128, 128, 128), L"Gray"},
+    {RGB(192, 192, 192), L"Silver"}, {RGB(128, 0, 0), L"Maroon"},    {RGB(255, 0, 0), L"Red"},
+    {RGB(128, 128, 0), L"Olive"},   {RGB(255, 255, 0), L"Yellow"},  {RGB(0, 128, 0), L"Green"},
+    {RGB(0, 255, 0), L"Lime"},      {RGB(0, 128, 128), L"Teal"},    {RGB(0, 255, 255), L"Aqua"},
+    {RGB(0, 0, 128), L"Navy"},      {RGB(0, 0, 255), L"Blue"},      {RGB(128, 0, 128), L"Purple"},
+    {RGB(255, 0, 255), L"Fuchsia"}, {RGB(0, 0, 0), L"Custom..."},
 };
 
 COLORREF& customColor = transparentColors[kCustomColorIndex].color;

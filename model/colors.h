@@ -5,7 +5,7 @@
 
 struct COLORENTRY {
     COLORREF color;
-    const char* name;
+    const wchar_t* name;
 };
 
 constexpr int kCustomColorIndex = 16;

@@ -42,6 +42,12 @@ void DropItemMask(LISTITEM& item)
     item.maskTitle.clear();
 }
 
+void SetItemMode(LISTITEM& item, int32_t mode)
+{
+    item.mode = mode;
+    if (mode != MODE_ALPHAMASK) DropItemMask(item);
+}
+
 void AppendImageItem(LISTITEM&& item)
 {
     // push_back leaves the list and the item as they were when it throws.

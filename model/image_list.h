@@ -26,6 +26,10 @@ void DeleteItemBitmaps(LISTITEM& item);
 // Deletes the item's mask bitmap, if any, and empties its mask title.
 void DropItemMask(LISTITEM& item);
 
+// Gives the item a transparency mode. The mask image belongs to the alpha-mask
+// mode: any other mode drops it.
+void SetItemMode(LISTITEM& item, int32_t mode);
+
 // Appends the item; the list then owns its bitmaps. Throws std::bad_alloc when
 // the list can't grow, and the item (with its bitmaps) stays the caller's.
 void AppendImageItem(LISTITEM&& item);

@@ -9,6 +9,10 @@
 
 #include "model/data_stream.h"
 
+// The side of an item's preview picture, in pixels: the main window shows it
+// at this size and maps clicks on it back to the image.
+constexpr int kPreviewSide = 90;
+
 // Transparency modes. Each is the id of its radio button in the main dialog,
 // which checks them against its own ids.
 enum : int32_t {
@@ -48,13 +52,13 @@ struct ITEMSETTINGS {
 // handle only: copying or destroying a record never touches a bitmap; the list
 // operations delete them at fixed points.
 struct LISTITEM {
-    std::string title;
+    std::wstring title;  // the file's name as the system shows it
     HBITMAP image = nullptr;
-    HBITMAP preview = nullptr;
+    HBITMAP preview = nullptr;  // kPreviewSide x kPreviewSide
     int32_t mode = MODE_EDGE;  // one of the MODE_ values
     int32_t corner = 0;      // 0 top left, 1 bottom left, 2 top right, 3 bottom right
     int32_t colorIndex = 0;  // row of the transparent colour table, 0-16
-    std::string maskTitle;
+    std::wstring maskTitle;
     HBITMAP mask = nullptr;
     uint32_t flags = 0;
     DataStream pngData;

@@ -77,3 +77,12 @@ struct ScopedHeapBlock {
     ScopedHeapBlock& operator=(const ScopedHeapBlock&) = delete;
     unsigned char* bytes() const { return static_cast<unsigned char*>(block); }
 };
+
+// A block of the local heap that a system function allocated (LocalAlloc).
+struct ScopedLocalMemory {
+    HLOCAL block;
+    explicit ScopedLocalMemory(HLOCAL memory = nullptr) : block(memory) {}
+    ~ScopedLocalMemory() { if (block) LocalFree(block); }
+    ScopedLocalMemory(const ScopedLocalMemory&) = delete;
+    ScopedLocalMemory& operator=(const ScopedLocalMemory&) = delete;
+};

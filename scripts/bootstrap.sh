@@ -63,6 +63,14 @@ if ! locale -a 2>/dev/null | grep -qix 'zh_CN.utf8'; then
   as_root sh -c "grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' >> /etc/locale.gen"
   as_root locale-gen zh_CN.UTF-8 >/dev/null
 fi
+# The window tests run again under code pages 1252 and 932; existing locales are kept.
+for name in en_US ja_JP; do
+  if ! locale -a 2>/dev/null | grep -qix "$name.utf8"; then
+    echo "bootstrap: generating the $name.UTF-8 locale"
+    as_root sh -c "grep -q '^$name.UTF-8 UTF-8' /etc/locale.gen || echo '$name.UTF-8 UTF-8' >> /etc/locale.gen"
+    as_root locale-gen --keep-existing >/dev/null
+  fi
+done
 
 # The mingw toolchains must use the posix thread model (GoogleTest needs std::thread).
 for t in x86_64-w64-mingw32 i686-w64-mingw32; do

@@ -5,114 +5,33 @@
 
 #include <windows.h>
 #include <cderr.h>
-#include <shellapi.h>
-#include <shlobj.h>
 
 #include <cstring>
 
 #include "app/add_files.h"
 #include "app/list_commands.h"
 #include "app/resources/resource.h"
-#include "imaging/png_writer.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/test_support.h"
 
 namespace {
 
-const std::string badImage = Ansi("图像文件无效。");
+const std::wstring badImage = L"图像文件无效。";
 
-std::string Corpus(const char* relative) { return TestDataPath(relative); }
+std::wstring Corpus(const wchar_t* relative) { return TestDataPath(relative); }
 
-std::string FileName(const std::string& path) { return path.substr(path.find_last_of("\\/") + 1); }
-
-// A BMP of the given depth whose pixels are a ramp (palettes are grey ramps).
-std::vector<unsigned char> RampBmp(int width, int height, int bits)
-{
-    std::vector<uint32_t> table;
-    if (bits <= 8)
-        for (int i = 0; i < (1 << bits); ++i) table.push_back(static_cast<uint32_t>(i * 0x010101 * (255 / ((1 << bits) - 1))));
-    const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
-    std::vector<unsigned char> pixels(stride * height);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 + i / stride);
-    return MakeBmp(width, height, bits, BI_RGB, table, pixels);
-}
-
-// A PNG file written by the program's own encoder from a ramp bitmap.
-std::vector<unsigned char> RampPng(int width, int height, int bits)
-{
-    HBITMAP bitmap = MakeSection(width, height, bits);
-    unsigned char* p = SectionBits(bitmap);
-    const size_t bytes = static_cast<size_t>(SectionStride(bitmap)) * height;
-    for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(i * 13 + 40);
-    GdiFlush();
-    DataStream stream;
-    EXPECT_TRUE(EncodePng(stream, bitmap));
-    DeleteObject(bitmap);
-    return std::vector<unsigned char>(stream.data, stream.data + stream.size);
-}
-
-// Files the tests make, removed again at the end of the test.
-struct TempFiles {
-    std::vector<std::string> files, folders;
-    ~TempFiles()
-    {
-        for (const std::string& f : files) DeleteFileA(f.c_str());
-        for (auto f = folders.rbegin(); f != folders.rend(); ++f) RemoveDirectoryA(f->c_str());
-    }
-    std::string Folder(const std::string& path)
-    {
-        CreateDirectoryA(path.c_str(), nullptr);
-        folders.push_back(path);
-        return path;
-    }
-    std::string Write(const std::string& path, const std::vector<unsigned char>& bytes)
-    {
-        EXPECT_TRUE(WriteWholeFile(path, bytes.data(), bytes.size())) << path;
-        files.push_back(path);
-        return path;
-    }
-    std::string Copy(const std::string& from, const std::string& to) { return Write(to, ReadWholeFile(from)); }
-};
-
-// A folder whose path is more than MAX_PATH bytes in code page 936 but fewer
-// than MAX_PATH characters, as the system allows.
-std::string LongFolder(TempFiles& temp)
-{
-    std::string name;
-    for (int i = 0; i < 40; ++i) name += Ansi("图");
-    std::string folder = temp.Folder(TempFilePath("long"));
-    for (int i = 0; i < 3; ++i) folder = temp.Folder(folder + "\\" + name);
-    EXPECT_GT(folder.size(), static_cast<size_t>(MAX_PATH));
-    return folder;
-}
-
-HDROP MakeDrop(const std::vector<std::string>& files)
-{
-    size_t bytes = sizeof(DROPFILES) + 1;
-    for (const std::string& f : files) bytes += f.size() + 1;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
-    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
-    drop->pFiles = sizeof(DROPFILES);
-    drop->fWide = FALSE;
-    char* name = reinterpret_cast<char*>(drop + 1);
-    for (const std::string& f : files) {
-        std::memcpy(name, f.c_str(), f.size());
-        name += f.size() + 1;
-    }
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
+std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
 
 // The Open dialog's answer: the names as the dialog writes them, zero-separated.
-std::function<BOOL(LPOPENFILENAMEA)> Choose(const std::vector<std::string>& names)
+std::function<BOOL(LPOPENFILENAMEW)> Choose(const std::vector<std::wstring>& names)
 {
-    return [names](LPOPENFILENAMEA ofn) {
-        std::string buffer;
-        for (const std::string& n : names) buffer += n + '\0';
-        buffer += '\0';
+    return [names](LPOPENFILENAMEW ofn) {
+        std::wstring buffer;
+        for (const std::wstring& n : names) buffer += n + L'\0';
+        buffer += L'\0';
         if (buffer.size() > ofn->nMaxFile) return FALSE;
-        std::memcpy(ofn->lpstrFile, buffer.data(), buffer.size());
+        std::memcpy(ofn->lpstrFile, buffer.data(), buffer.size() * sizeof(wchar_t));
         return TRUE;
     };
 }
@@ -129,31 +48,31 @@ protected:
 
 TEST_F(AddFiles, NewItemsTakeTheirFirstSettingsFromTheFile)
 {
-    const std::string png256 = temp.Write(TempFilePath("rgba256.png"), RampPng(256, 256, 32));
+    const std::wstring png256 = temp.Write(TempFilePath(L"rgba256.png"), RampPng(256, 256, 32));
     struct Case {
-        std::string path;
+        std::wstring path;
         int bits, mode;
         uint32_t flags;
     };
     const Case cases[] = {
-        {Corpus("bmpsuite/g/rgb24.bmp"), 24, MODE_EDGE, 0},
-        {temp.Write(TempFilePath("pal8.bmp"), RampBmp(256, 256, 8)), 8, MODE_EDGE, 0},
-        {temp.Write(TempFilePath("rgba256.bmp"), RampBmp(256, 256, 32)), 32, MODE_ALPHA, ITEM_EMBED_PNG},
-        {temp.Write(TempFilePath("rgba48.bmp"), RampBmp(48, 48, 32)), 32, MODE_ALPHA, 0},
-        {temp.Write(TempFilePath("rgba256x128.bmp"), RampBmp(256, 128, 32)), 32, MODE_ALPHA, 0},
+        {Corpus(L"bmpsuite/g/rgb24.bmp"), 24, MODE_EDGE, 0},
+        {temp.Write(TempFilePath(L"pal8.bmp"), RampBmp(256, 256, 8)), 8, MODE_EDGE, 0},
+        {temp.Write(TempFilePath(L"rgba256.bmp"), RampBmp(256, 256, 32)), 32, MODE_ALPHA, ITEM_EMBED_PNG},
+        {temp.Write(TempFilePath(L"rgba48.bmp"), RampBmp(48, 48, 32)), 32, MODE_ALPHA, 0},
+        {temp.Write(TempFilePath(L"rgba256x128.bmp"), RampBmp(256, 128, 32)), 32, MODE_ALPHA, 0},
         {png256, 32, MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA},
-        {Corpus("pngsuite/png/basn2c08.png"), 24, MODE_OPAQUE, ITEM_HAS_PNG_DATA},
-        {temp.Write(TempFilePath("rgb256.png"), RampPng(256, 256, 24)), 24, MODE_OPAQUE,
+        {Corpus(L"pngsuite/png/basn2c08.png"), 24, MODE_OPAQUE, ITEM_HAS_PNG_DATA},
+        {temp.Write(TempFilePath(L"rgb256.png"), RampPng(256, 256, 24)), 24, MODE_OPAQUE,
          ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA},
         // The content decides, never the name.
-        {temp.Copy(Corpus("pngsuite/png/basn6a08.png"), TempFilePath("png-inside.bmp")), 32, MODE_ALPHA,
+        {temp.Copy(Corpus(L"pngsuite/png/basn6a08.png"), TempFilePath(L"png-inside.bmp")), 32, MODE_ALPHA,
          ITEM_HAS_PNG_DATA},
-        {temp.Copy(Corpus("bmpsuite/g/rgb24.bmp"), TempFilePath("bmp-inside.png")), 24, MODE_EDGE, 0},
+        {temp.Copy(Corpus(L"bmpsuite/g/rgb24.bmp"), TempFilePath(L"bmp-inside.png")), 24, MODE_EDGE, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(Utf8(c.path));
         Command(IDC_CLEAR);
-        AddImageFile(dialog, c.path.c_str());
+        Drop({c.path});
         EXPECT_TRUE(messageBoxCalls.empty());
         LISTITEM& item = Only();
         EXPECT_EQ(BitmapInfo(item.image).bmBitsPixel, c.bits);
@@ -163,8 +82,8 @@ TEST_F(AddFiles, NewItemsTakeTheirFirstSettingsFromTheFile)
         EXPECT_EQ(item.colorIndex, 0);
         EXPECT_EQ(item.mask, nullptr);
         EXPECT_EQ(BitmapInfo(item.preview).bmWidth, 90);
-        EXPECT_EQ(item.title.find(FileName(c.path).substr(0, FileName(c.path).find('.'))), 0u) << item.title;
-        EXPECT_EQ(ListEntries(dialog), std::vector<std::string>{item.title});
+        EXPECT_EQ(item.title, FileName(c.path));
+        EXPECT_EQ(ListEntries(dialog), std::vector<std::wstring>{item.title});
         EXPECT_EQ(Selection(), 0);
         EXPECT_TRUE(Checked(c.mode));
         EXPECT_EQ(Checked(IDC_EMBEDPNG), (c.flags & ITEM_EMBED_PNG) != 0);
@@ -178,20 +97,20 @@ TEST_F(AddFiles, NewItemsTakeTheirFirstSettingsFromTheFile)
 
 TEST_F(AddFiles, PngBytesAreKeptOnlyWhenTheyAreTheFileThatWasDecoded)
 {
-    const std::string png = Corpus("pngsuite/png/basn6a08.png");  // 32 x 32
+    const std::wstring png = Corpus(L"pngsuite/png/basn6a08.png");  // 32 x 32
     struct Case {
-        std::string path;
+        std::wstring path;
         bool kept;
     };
     const Case cases[] = {
         {png, true},
-        {TempFilePath("gone.png"), false},                                              // can't be opened again
-        {temp.Copy(Corpus("pngsuite/png/s01n3p01.png"), TempFilePath("other.png")), false},  // replaced: 1 x 1
-        {temp.Copy(Corpus("bmpsuite/g/rgb24.bmp"), TempFilePath("nopng.png")), false},
-        {temp.Write(TempFilePath("cut.png"), std::vector<unsigned char>(20, 0x89)), false},
+        {TempFilePath(L"gone.png"), false},                                              // can't be opened again
+        {temp.Copy(Corpus(L"pngsuite/png/s01n3p01.png"), TempFilePath(L"other.png")), false},  // replaced: 1 x 1
+        {temp.Copy(Corpus(L"bmpsuite/g/rgb24.bmp"), TempFilePath(L"nopng.png")), false},
+        {temp.Write(TempFilePath(L"cut.png"), std::vector<unsigned char>(20, 0x89)), false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(Utf8(c.path));
         Command(IDC_CLEAR);
         AddPngItem(dialog, c.path.c_str(), MakeSection(32, 32, 32));
         EXPECT_TRUE(messageBoxCalls.empty());
@@ -205,12 +124,12 @@ TEST_F(AddFiles, PngBytesAreKeptOnlyWhenTheyAreTheFileThatWasDecoded)
 
 TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
 {
-    const std::string text = temp.Write(TempFilePath("notes.txt"), {'h', 'e', 'l', 'l', 'o'});
-    const std::string folder = temp.Folder(TempFilePath("folder"));
-    const std::vector<std::string> files = {Corpus("bmpsuite/g/pal8.bmp"), text, Corpus("pngsuite/png/basn0g08.png")};
-    SendMessageA(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
+    const std::wstring text = temp.Write(TempFilePath(L"notes.txt"), {'h', 'e', 'l', 'l', 'o'});
+    const std::wstring folder = temp.Folder(TempFilePath(L"folder"));
+    const std::vector<std::wstring> files = {Corpus(L"bmpsuite/g/pal8.bmp"), text, Corpus(L"pngsuite/png/basn0g08.png")};
+    Drop(files);
     ASSERT_EQ(imageList.size(), 2u);
-    EXPECT_EQ(ListEntries(dialog), (std::vector<std::string>{imageList[0].title, imageList[1].title}));
+    EXPECT_EQ(ListEntries(dialog), (std::vector<std::wstring>{imageList[0].title, imageList[1].title}));
     EXPECT_EQ(Selection(), 1);  // the last readable file
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, badImage);
@@ -218,10 +137,10 @@ TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
     EXPECT_EQ(messageBoxCalls[0].owner, dialog);
     EXPECT_FALSE(messageBoxCalls[0].hasCaption);
 
-    for (const std::string& bad : {folder, Corpus("bmpsuite/b/shortfile.bmp"), TempFilePath("missing.bmp")}) {
-        SCOPED_TRACE(bad);
+    for (const std::wstring& bad : {folder, Corpus(L"bmpsuite/b/shortfile.bmp"), TempFilePath(L"missing.bmp")}) {
+        SCOPED_TRACE(Utf8(bad));
         messageBoxCalls.clear();
-        SendMessageA(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({bad})), 0);
+        Drop({bad});
         EXPECT_EQ(imageList.size(), 2u);
         ASSERT_EQ(messageBoxCalls.size(), 1u);
         EXPECT_EQ(messageBoxCalls[0].text, badImage);
@@ -250,26 +169,24 @@ TEST_F(AddFiles, ImagesTooLargeToHoldAreToldAsSuchAndChangeNothing)
 
 TEST_F(AddFiles, OpenDialogIsAskedAsTheProgramNeedsIt)
 {
-    OPENFILENAMEA seen = {};
-    std::string filter, firstBytes, title;
-    answerOpenDialog = [&](LPOPENFILENAMEA ofn) {
-        seen = *ofn;
-        title = ofn->lpstrTitle;
-        for (const char* p = ofn->lpstrFilter; *p; p += std::strlen(p) + 1) filter += std::string(p) + "|";
-        firstBytes.assign(ofn->lpstrFile, ofn->nMaxFile);
+    FILEDIALOGCALL seen = {};
+    std::wstring firstChars;
+    answerOpenDialog = [&](LPOPENFILENAMEW ofn) {
+        seen = RecordFileDialog(ofn);
+        firstChars.assign(ofn->lpstrFile, ofn->nMaxFile);
         return FALSE;
     };
     Command(IDC_ADD);
-    EXPECT_EQ(seen.lStructSize, sizeof(OPENFILENAMEA));
-    EXPECT_EQ(seen.hwndOwner, dialog);
-    EXPECT_EQ(seen.nMaxFile, 10000u);
-    EXPECT_EQ(firstBytes, std::string(10000, '\0'));
-    EXPECT_EQ(seen.nFilterIndex, 0u);
-    EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                                             OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY));
-    EXPECT_STREQ(seen.lpstrDefExt, "bmp");
-    EXPECT_EQ(title, Ansi("打开要添加的位图图像"));
-    EXPECT_EQ(filter, Ansi("位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|所有文件 (*.*)|*.*|"));
+    EXPECT_EQ(seen.ofn.lStructSize, sizeof(OPENFILENAMEW));
+    EXPECT_EQ(seen.ofn.hwndOwner, dialog);
+    EXPECT_GE(seen.ofn.nMaxFile, 32768u);  // no path the system takes is cut short
+    EXPECT_EQ(firstChars, std::wstring(seen.ofn.nMaxFile, L'\0'));
+    EXPECT_EQ(seen.ofn.nFilterIndex, 0u);
+    EXPECT_EQ(seen.ofn.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                                                 OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY));
+    EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"bmp");
+    EXPECT_EQ(seen.title, L"打开要添加的位图图像");
+    EXPECT_EQ(seen.filter, L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|所有文件 (*.*)|*.*|");
     EXPECT_TRUE(messageBoxCalls.empty());  // a cancel says nothing
     EXPECT_TRUE(imageList.empty());
 }
@@ -290,7 +207,7 @@ TEST_F(AddFiles, OpenDialogFailuresShowTheSystemsText)
         messageBoxCalls.clear();
         commonDialogError = c.dialogError;
         Command(IDC_ADD);
-        const std::string text = SystemText(c.lastError);
+        const std::wstring text = SystemText(c.lastError);
         ASSERT_EQ(messageBoxCalls.size(), 1u);
         EXPECT_EQ(messageBoxCalls[0].text, text);
         EXPECT_EQ(messageBoxCalls[0].type, static_cast<UINT>(MB_ICONERROR));
@@ -299,50 +216,48 @@ TEST_F(AddFiles, OpenDialogFailuresShowTheSystemsText)
 
 TEST_F(AddFiles, ChosenFilesFormTheirPathsFromTheFolder)
 {
-    const std::string bmp = Corpus("bmpsuite/g/pal4.bmp"), png = Corpus("pngsuite/png/basn2c08.png");
+    const std::wstring bmp = Corpus(L"bmpsuite/g/pal4.bmp"), png = Corpus(L"pngsuite/png/basn2c08.png");
 
-    // A folder whose last character is double-byte with 0x5C as its second byte.
-    std::string trail;
-    for (int lead = 0x81; lead <= 0xFE && trail.empty(); ++lead) {
-        const char c[2] = {static_cast<char>(lead), '\\'};
-        wchar_t wide[2];
-        if (MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, c, 2, wide, 2) == 1) trail.assign(c, 2);
-    }
-    ASSERT_FALSE(trail.empty());
-    const std::string dbcsFolder = temp.Folder(TempFilePath("dbcs") + trail);
-    temp.Copy(bmp, dbcsFolder + "\\a.bmp");
-    temp.Copy(png, dbcsFolder + "\\b.png");
+    // A folder whose last character is, in code page 936, double-byte with
+    // 0x5C (a backslash) as its second byte.
+    const std::wstring trail = L"真誠";
+    char ansi[8] = "";
+    ASSERT_EQ(WideCharToMultiByte(936, 0, trail.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr), 5);
+    ASSERT_EQ(ansi[3], '\\');
+    const std::wstring dbcsFolder = temp.Folder(TempFilePath(L"dbcs") + trail);
+    temp.Copy(bmp, dbcsFolder + L"\\a.bmp");
+    temp.Copy(png, dbcsFolder + L"\\b.png");
 
     // The root folder of a drive already ends in a backslash.
-    const std::string root = "C:\\";
-    const std::string rootName = "pictavor-" + std::to_string(GetCurrentProcessId()) + ".bmp";
+    const std::wstring root = L"C:\\";
+    const std::wstring rootName = L"pictavor-" + std::to_wstring(GetCurrentProcessId()) + L".bmp";
     temp.Copy(bmp, root + rootName);
 
-    const std::string longFolder = LongFolder(temp);
-    const std::string longFile = temp.Copy(png, longFolder + "\\" + Ansi("长路径.png"));
+    const std::wstring longFolder = LongFolder(temp);
+    const std::wstring longFile = temp.Copy(png, longFolder + L"\\长路径.png");
 
     const struct {
-        std::vector<std::string> names;
-        size_t items;
+        std::vector<std::wstring> names;
+        std::vector<std::wstring> titles;
     } cases[] = {
-        {{dbcsFolder, "a.bmp", "b.png"}, 2},
-        {{root, rootName, rootName}, 2},
-        {{longFile}, 1},
+        {{dbcsFolder, L"a.bmp", L"b.png"}, {L"a.bmp", L"b.png"}},
+        {{root, rootName, rootName}, {rootName, rootName}},
+        {{longFile}, {L"长路径.png"}},
+        {{longFolder, L"长路径.png", L"长路径.png"}, {L"长路径.png", L"长路径.png"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.names[0]);
+        SCOPED_TRACE(Utf8(c.names[0]));
         Command(IDC_CLEAR);
         answerOpenDialog = Choose(c.names);
         Command(IDC_ADD);
-        EXPECT_TRUE(messageBoxCalls.empty()) << (messageBoxCalls.empty() ? "" : messageBoxCalls[0].text);
-        EXPECT_EQ(imageList.size(), c.items);
-        EXPECT_EQ(Selection(), static_cast<int>(c.items) - 1);
+        EXPECT_TRUE(messageBoxCalls.empty()) << (messageBoxCalls.empty() ? "" : Utf8(messageBoxCalls[0].text));
+        EXPECT_EQ(ListEntries(dialog), c.titles);
+        EXPECT_EQ(Selection(), static_cast<int>(c.titles.size()) - 1);
     }
-    EXPECT_EQ(imageList[0].title.find(Ansi("长路径")), 0u);
 
     // A single path whose attributes can't be read is one file, not a folder.
     Command(IDC_CLEAR);
-    answerOpenDialog = Choose({TempFilePath("no-such-folder\\x.bmp"), "y.bmp"});
+    answerOpenDialog = Choose({TempFilePath(L"no-such-folder\\x.bmp"), L"y.bmp"});
     Command(IDC_ADD);
     EXPECT_TRUE(imageList.empty());
     ASSERT_EQ(messageBoxCalls.size(), 1u);
@@ -351,20 +266,28 @@ TEST_F(AddFiles, ChosenFilesFormTheirPathsFromTheFolder)
 
 TEST_F(AddFiles, DroppedPathsLongerThanMaxPathArriveWhole)
 {
-    const std::string file = temp.Copy(Corpus("bmpsuite/g/rgb24.bmp"), LongFolder(temp) + "\\" + Ansi("拖放.bmp"));
-    ASSERT_GT(file.size(), 260u);
-    SendMessageA(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({file})), 0);
+    const std::wstring file = temp.Copy(Corpus(L"bmpsuite/g/rgb24.bmp"), LongFolder(temp) + L"\\拖放.bmp");
+    ASSERT_GT(file.size(), 300u);
+    Drop({file});
     EXPECT_TRUE(messageBoxCalls.empty());
-    ASSERT_EQ(imageList.size(), 1u);
-    EXPECT_EQ(imageList[0].title.find(Ansi("拖放")), 0u);
+    EXPECT_EQ(ListEntries(dialog), std::vector<std::wstring>{L"拖放.bmp"});
+}
+
+TEST_F(AddFiles, ADropInTheAnsiCodePageStillArrives)
+{
+    // Older programs drop names in the system's code page; the system gives them in UTF-16.
+    const std::wstring file = temp.Copy(Corpus(L"bmpsuite/g/rgb24.bmp"), TempFilePath(L"ansi drop.bmp"));
+    SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({file}, false)), 0);
+    EXPECT_TRUE(messageBoxCalls.empty());
+    EXPECT_EQ(ListEntries(dialog), std::vector<std::wstring>{FileName(file)});
 }
 
 TEST_F(AddFiles, TenThousandListOperationsLoseNoGdiObject)
 {
-    const std::string bmp = temp.Write(TempFilePath("leak.bmp"), RampBmp(16, 16, 32));
-    const std::string png = temp.Write(TempFilePath("leak.png"), RampPng(16, 16, 24));
-    const std::string bad = temp.Write(TempFilePath("leak.txt"), {'B', 'M', 0, 0});
-    const std::string cut = Corpus("bmpsuite/b/shortfile.bmp");
+    const std::wstring bmp = temp.Write(TempFilePath(L"leak.bmp"), RampBmp(16, 16, 32));
+    const std::wstring png = temp.Write(TempFilePath(L"leak.png"), RampPng(16, 16, 24));
+    const std::wstring bad = temp.Write(TempFilePath(L"leak.txt"), {'B', 'M', 0, 0});
+    const std::wstring cut = Corpus(L"bmpsuite/b/shortfile.bmp");
     AddImageFile(dialog, bmp.c_str());  // the first add sets up what stays for the process
     Command(IDC_CLEAR);
     PumpMessages();
@@ -372,7 +295,7 @@ TEST_F(AddFiles, TenThousandListOperationsLoseNoGdiObject)
     const size_t before = GdiCapacity();
     int operations = 0;
     while (operations < 10000) {
-        for (const std::string* f : {&bmp, &png, &bad, &cut, &png}) AddImageFile(dialog, f->c_str());
+        for (const std::wstring* f : {&bmp, &png, &bad, &cut, &png}) AddImageFile(dialog, f->c_str());
         Command(IDC_UP);
         Command(IDC_DOWN);
         Command(IDC_DELETE);
@@ -387,29 +310,27 @@ TEST_F(AddFiles, TenThousandListOperationsLoseNoGdiObject)
 TEST(Program, AddsItsCommandLineFilesBeforeTheWindowShows)
 {
     TempFiles temp;
-    const std::string longPng =
-        temp.Copy(TestDataPath("pngsuite/png/basn6a08.png"), LongFolder(temp) + "\\" + Ansi("命令行.png"));
-    const std::string line = "\"" + BinaryPath("Pictavor.exe") + "\" \"" + TestDataPath("bmpsuite/g/rgb24.bmp") +
-                             "\" \"" + TempFilePath("missing.bmp") + "\" \"" + longPng + "\"";
+    const std::wstring longPng =
+        temp.Copy(TestDataPath(L"pngsuite/png/basn6a08.png"), LongFolder(temp) + L"\\命令行.png");
+    const std::wstring line = L"\"" + BinaryPath(L"Pictavor.exe") + L"\" \"" + TestDataPath(L"bmpsuite/g/rgb24.bmp") +
+                              L"\" \"" + TempFilePath(L"missing.bmp") + L"\" \"" + longPng + L"\"";
     RUNNING running;
     ASSERT_TRUE(Start(line, running));
 
     // The error box comes first, while the main window is still hidden.
     HWND box = running.window;
-    char text[256] = "";
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    EXPECT_EQ(std::string(text), badImage);
-    HWND main = FindWindowA(nullptr, "Pictavor ver. 2.7");
+    EXPECT_EQ(ControlText(box, 0xFFFF), badImage);
+    HWND main = FindWindowW(nullptr, L"Pictavor ver. 2.7");
     ASSERT_NE(main, nullptr);
     EXPECT_NE(main, box);
     EXPECT_FALSE(IsWindowVisible(main));
-    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
 
     ASSERT_EQ(WaitForWindow(running, box), main);
-    EXPECT_EQ(ListEntries(main), (std::vector<std::string>{"rgb24.bmp", Ansi("命令行.png")}));
-    EXPECT_EQ(SendDlgItemMessageA(main, IDC_IMAGELIST, LB_GETCURSEL, 0, 0), 1);
-    EXPECT_NE(SendDlgItemMessageA(main, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(ListEntries(main), (std::vector<std::wstring>{L"rgb24.bmp", L"命令行.png"}));
+    EXPECT_EQ(SendDlgItemMessageW(main, IDC_IMAGELIST, LB_GETCURSEL, 0, 0), 1);
+    EXPECT_NE(SendDlgItemMessageW(main, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(running), 0u);
 }
 
@@ -419,9 +340,9 @@ namespace {
 
 TEST_F(AddFiles, OutOfMemoryInACommandIsReportedNotThrownIntoTheSystem)
 {
-    answerOpenDialog = [](LPOPENFILENAMEA) -> BOOL { throw std::bad_alloc(); };
+    answerOpenDialog = [](LPOPENFILENAMEW) -> BOOL { throw std::bad_alloc(); };
     Command(IDC_ADD);
-    const std::string text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
+    const std::wstring text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
     EXPECT_TRUE(imageList.empty());

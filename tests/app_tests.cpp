@@ -2,7 +2,10 @@
 // error box, the accelerator, the command line and the real program's exits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <fstream>
+#include <utility>
 
 #include "app/app_state.h"
 #include "app/main_dialog.h"
@@ -20,24 +23,38 @@ const int allModes[] = {IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_M
 TEST_F(MainDialog, InitialisationFillsTheCombosAndSubclassesTheEdgeButton)
 {
     HWND corner = GetDlgItem(dialog, IDC_CORNER);
-    ASSERT_EQ(SendMessageA(corner, CB_GETCOUNT, 0, 0), 4);
-    const char* names[] = {"左上", "左下", "右上", "右下"};
+    ASSERT_EQ(SendMessageW(corner, CB_GETCOUNT, 0, 0), 4);
+    const wchar_t* names[] = {L"左上", L"左下", L"右上", L"右下"};
     for (int i = 0; i < 4; ++i) {
-        char text[32] = "";
-        SendMessageA(corner, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-        EXPECT_EQ(text, Ansi(names[i]));
+        wchar_t text[32] = L"";
+        SendMessageW(corner, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::wstring(text), names[i]);
     }
     HWND color = GetDlgItem(dialog, IDC_COLOR);
-    ASSERT_EQ(SendMessageA(color, CB_GETCOUNT, 0, 0), 17);
-    for (int i = 0; i <= 16; ++i) EXPECT_EQ(SendMessageA(color, CB_GETITEMDATA, i, 0), i);
+    ASSERT_EQ(SendMessageW(color, CB_GETCOUNT, 0, 0), 17);
+    for (int i = 0; i <= 16; ++i) EXPECT_EQ(SendMessageW(color, CB_GETITEMDATA, i, 0), i);
 
     HWND edge = GetDlgItem(dialog, IDC_MODE_EDGE);
     EXPECT_NE(edgeRadioOldProc, nullptr);
-    EXPECT_NE(GetWindowLongPtrA(edge, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(edgeRadioOldProc));
+    EXPECT_NE(GetWindowLongPtrW(edge, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(edgeRadioOldProc));
     EXPECT_EQ(GetWindow(corner, GW_HWNDNEXT), edge);  // the radio button lies behind the combo box
-    EXPECT_EQ(ControlText(dialog, IDC_MODE_EDGE), Ansi("　　　　　　　将边缘像素颜色设为透明色(&P)"));
-    EXPECT_NE(SendMessageA(dialog, WM_GETICON, ICON_BIG, 0), 0);
-    EXPECT_NE(SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0), 0);
+    EXPECT_EQ(ControlText(dialog, IDC_MODE_EDGE), L"　　　　　　　将边缘像素颜色设为透明色(&P)");
+    EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
+    EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0);
+}
+
+TEST_F(MainDialog, TheWindowsIconsAreDestroyedWithIt)
+{
+    HICON big = reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0));
+    HICON small = reinterpret_cast<HICON>(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0));
+    ICONINFO info = {};
+    for (HICON icon : {big, small}) {
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    TearDown();
+    for (HICON icon : {big, small}) EXPECT_FALSE(GetIconInfo(icon, &info));
 }
 
 TEST_F(MainDialog, EmptyListLeavesOnlyAddExitAndTheList)
@@ -49,9 +66,9 @@ TEST_F(MainDialog, EmptyListLeavesOnlyAddExitAndTheList)
                    IDC_EMBEDPNG})
         EXPECT_FALSE(Enabled(id)) << id;
     for (int id : allModes) EXPECT_FALSE(Checked(id)) << id;
-    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
-    EXPECT_EQ(ControlText(dialog, IDC_INFO), "");
-    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "");
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    EXPECT_EQ(ControlText(dialog, IDC_INFO), L"");
+    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
     EXPECT_EQ(ComboSelection(IDC_CORNER), 0);
     EXPECT_EQ(ComboSelection(IDC_COLOR), 0);
 }
@@ -67,7 +84,7 @@ TEST_F(MainDialog, UpAndDownFollowThePositionOfTheSelection)
     for (const Case& c : cases) {
         TearDown();
         SetUp();
-        for (int i = 0; i < c.count; ++i) AddItem("item", 24);
+        for (int i = 0; i < c.count; ++i) AddItem(L"item", 24);
         Select(c.selection);
         SCOPED_TRACE(testing::Message() << c.count << " items, selection " << c.selection);
         EXPECT_EQ(Enabled(IDC_UP), c.up);
@@ -80,14 +97,14 @@ TEST_F(MainDialog, UpAndDownFollowThePositionOfTheSelection)
 
 TEST_F(MainDialog, SelectedItemIsShown)
 {
-    LISTITEM& item = AddItem("photo", 32, IDC_MODE_EDGE, 48, 32);
+    LISTITEM& item = AddItem(L"photo", 32, IDC_MODE_EDGE, 48, 32);
     item.corner = 3;
     item.colorIndex = 12;
     item.preview = MakeSection(90, 90, 24);
     Select(0);
 
-    EXPECT_EQ(ControlText(dialog, IDC_INFO), Ansi("宽度:\t48\r\n高度:\t32\r\n位深:\t32\r\n"));
-    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0),
+    EXPECT_EQ(ControlText(dialog, IDC_INFO), L"宽度:\t48\r\n高度:\t32\r\n位深:\t32\r\n");
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0),
               reinterpret_cast<LRESULT>(item.preview));
     EXPECT_EQ(ComboSelection(IDC_CORNER), 3);
     EXPECT_EQ(ComboSelection(IDC_COLOR), 12);
@@ -100,8 +117,8 @@ TEST_F(MainDialog, SelectedItemIsShown)
 
 TEST_F(MainDialog, TwentyFourBitImageCannotTakeTheAlphaChannelMode)
 {
-    AddItem("flat", 24);
-    AddItem("alpha", 32);
+    AddItem(L"flat", 24);
+    AddItem(L"alpha", 32);
     Select(0);
     EXPECT_FALSE(Enabled(IDC_MODE_ALPHA));
     for (int id : {IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE}) EXPECT_TRUE(Enabled(id));
@@ -124,15 +141,15 @@ TEST_F(MainDialog, ChoosingAModeSetsItsRowOfControlsAndDropsTheMask)
         SCOPED_TRACE(row.mode);
         TearDown();
         SetUp();
-        LISTITEM& item = AddItem("masked", 32, IDC_MODE_ALPHAMASK);
+        LISTITEM& item = AddItem(L"masked", 32, IDC_MODE_ALPHAMASK);
         item.corner = 2;
         item.colorIndex = 5;
         item.flags = ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA;
         item.mask = MakeSection(48, 32, 24);
-        item.maskTitle = "mask.bmp";
+        item.maskTitle = L"mask.bmp";
         HBITMAP mask = item.mask;
         Select(0);
-        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "mask.bmp");
+        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"mask.bmp");
 
         Click(row.mode);
         EXPECT_EQ(item.mode, row.mode);
@@ -147,33 +164,66 @@ TEST_F(MainDialog, ChoosingAModeSetsItsRowOfControlsAndDropsTheMask)
         EXPECT_EQ(item.flags, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
         if (row.keepsMask) {
             EXPECT_EQ(item.mask, mask);
-            EXPECT_EQ(item.maskTitle, "mask.bmp");
-            EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "mask.bmp");
+            EXPECT_EQ(item.maskTitle, L"mask.bmp");
+            EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"mask.bmp");
         } else {
             EXPECT_EQ(item.mask, nullptr);
             EXPECT_EQ(GetObjectType(mask), 0u);  // deleted
-            EXPECT_EQ(item.maskTitle, "");
-            EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "");
+            EXPECT_EQ(item.maskTitle, L"");
+            EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
         }
     }
 }
 
-TEST_F(MainDialog, UpdateControlsDropsAMaskOutsideTheAlphaMaskMode)
+TEST_F(MainDialog, ARefreshShowsTheItemAndChangesNothingInIt)
 {
-    LISTITEM& item = AddItem("stale", 24, IDC_MODE_COLOR);
+    LISTITEM& item = AddItem(L"kept", 24, IDC_MODE_COLOR);
     item.mask = MakeSection(48, 32, 24);
-    item.maskTitle = "old.bmp";
-    HBITMAP mask = item.mask;
-    Select(0);
-    EXPECT_EQ(item.mask, nullptr);
-    EXPECT_EQ(GetObjectType(mask), 0u);
-    EXPECT_EQ(item.maskTitle, "");
-    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "");
+    item.maskTitle = L"old.bmp";
+    item.colorIndex = 7;
+    item.flags = ITEM_EMBED_PNG;
+    const LISTITEM before = item;
+    for (int i = 0; i < 2; ++i) {
+        Select(0);
+        UpdateControls(dialog);
+        EXPECT_EQ(item.mask, before.mask);
+        EXPECT_EQ(GetObjectType(before.mask), static_cast<DWORD>(OBJ_BITMAP));
+        EXPECT_EQ(item.maskTitle, L"old.bmp");
+        EXPECT_EQ(item.mode, IDC_MODE_COLOR);
+        EXPECT_EQ(item.colorIndex, 7);
+        EXPECT_EQ(item.flags, static_cast<uint32_t>(ITEM_EMBED_PNG));
+        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"old.bmp");
+        Select(-1);
+    }
+}
+
+TEST_F(MainDialog, OnlyAChangeOfModeDropsTheMask)
+{
+    // The combo boxes change the mode too: to the edge and to the colour mode.
+    for (int combo : {IDC_CORNER, IDC_COLOR}) {
+        SCOPED_TRACE(combo);
+        TearDown();
+        SetUp();
+        LISTITEM& item = AddItem(L"masked", 24, IDC_MODE_ALPHAMASK);
+        item.mask = MakeSection(48, 32, 24);
+        item.maskTitle = L"mask.bmp";
+        HBITMAP mask = item.mask;
+        Select(0);
+        Command(IDC_EMBEDPNG);
+        Command(IDC_IMAGELIST, LBN_SELCHANGE);
+        EXPECT_EQ(item.mask, mask);
+        SendDlgItemMessageW(dialog, combo, CB_SETCURSEL, 2, 0);
+        Command(combo, CBN_SELCHANGE);
+        EXPECT_EQ(item.mode, combo == IDC_CORNER ? IDC_MODE_EDGE : IDC_MODE_COLOR);
+        EXPECT_EQ(item.mask, nullptr);
+        EXPECT_EQ(GetObjectType(mask), 0u);
+        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
+    }
 }
 
 TEST_F(MainDialog, EmbedPngBoxShowsAndChangesBitZeroOnly)
 {
-    LISTITEM& item = AddItem("alpha", 32, IDC_MODE_ALPHA);
+    LISTITEM& item = AddItem(L"alpha", 32, IDC_MODE_ALPHA);
     item.flags = ITEM_HAS_PNG_DATA;
     Select(0);
     EXPECT_TRUE(Enabled(IDC_EMBEDPNG));
@@ -191,16 +241,16 @@ TEST_F(MainDialog, EmbedPngBoxShowsAndChangesBitZeroOnly)
 
 TEST_F(MainDialog, CornerComboSetsEdgeModeAndCorner)
 {
-    LISTITEM& item = AddItem("photo", 24, IDC_MODE_OPAQUE);
+    LISTITEM& item = AddItem(L"photo", 24, IDC_MODE_OPAQUE);
     Select(0);
-    SendDlgItemMessageA(dialog, IDC_CORNER, CB_SETCURSEL, 2, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CORNER, CBN_SELCHANGE),
+    SendDlgItemMessageW(dialog, IDC_CORNER, CB_SETCURSEL, 2, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CORNER, CBN_SELCHANGE),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_CORNER)));
     EXPECT_EQ(item.mode, IDC_MODE_EDGE);
     EXPECT_EQ(item.corner, 2);
     // Other notifications of the combo box change nothing.
-    SendDlgItemMessageA(dialog, IDC_CORNER, CB_SETCURSEL, 1, 0);
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CORNER, CBN_DROPDOWN),
+    SendDlgItemMessageW(dialog, IDC_CORNER, CB_SETCURSEL, 1, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CORNER, CBN_DROPDOWN),
                  reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDC_CORNER)));
     EXPECT_EQ(item.corner, 2);
 }
@@ -208,16 +258,16 @@ TEST_F(MainDialog, CornerComboSetsEdgeModeAndCorner)
 TEST_F(MainDialog, CreateStopsAtTheFirstAlphaMaskItemWithoutAMask)
 {
     ScopedFakeModalServices services;
-    LISTITEM& first = AddItem("first", 24, IDC_MODE_ALPHAMASK);
+    LISTITEM& first = AddItem(L"first", 24, IDC_MODE_ALPHAMASK);
     first.mask = MakeSection(48, 32, 24);
-    AddItem("second", 24, IDC_MODE_ALPHAMASK);
+    AddItem(L"second", 24, IDC_MODE_ALPHAMASK);
     Select(0);
 
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDC_CREATE, BN_CLICKED), 0);
-    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_GETCURSEL, 0, 0), 1);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CREATE, BN_CLICKED), 0);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_GETCURSEL, 0, 0), 1);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].owner, dialog);
-    EXPECT_EQ(messageBoxCalls[0].text, Ansi("未指定 alpha 蒙版图像。"));
+    EXPECT_EQ(messageBoxCalls[0].text, L"未指定 alpha 蒙版图像。");
     EXPECT_FALSE(messageBoxCalls[0].hasCaption);
     EXPECT_EQ(messageBoxCalls[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(messageBoxCalls[0].focus, GetDlgItem(dialog, IDC_MASKBROWSE));
@@ -235,38 +285,47 @@ TEST_F(MainDialog, DeleteKeyGivesTheDeleteCommandFromEveryControl)
             return MainDialogProc(window, message, wParam, lParam);
         }
     };
-    SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(Recorder::Proc));
-    HACCEL accelerators = LoadAcceleratorsA(appInstance, MAKEINTRESOURCEA(IDR_ACCELERATORS));
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(Recorder::Proc));
+    HACCEL accelerators = LoadAcceleratorsW(appInstance, MAKEINTRESOURCEW(IDR_ACCELERATORS));
     ASSERT_NE(accelerators, nullptr);
 
     int controls = 0;
     for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT), ++controls) {
         commands.clear();
         MSG key = {child, WM_KEYDOWN, VK_DELETE, 0x01530001, 0, {0, 0}};
-        EXPECT_TRUE(TranslateAcceleratorA(dialog, accelerators, &key)) << GetDlgCtrlID(child);
+        EXPECT_TRUE(TranslateAcceleratorW(dialog, accelerators, &key)) << GetDlgCtrlID(child);
         EXPECT_EQ(commands, std::vector<int>{IDC_DELETE}) << GetDlgCtrlID(child);
     }
     EXPECT_EQ(controls, 24);
-    SetWindowLongPtrA(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
+    SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
+}
+
+TEST_F(MainDialog, TheContextMenuSaysWhatItDeletes)
+{
+    HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_CONTEXTMENU));
+    ASSERT_NE(menu, nullptr);
+    wchar_t text[64] = L"";
+    GetMenuStringW(GetSubMenu(menu, 0), IDC_DELETE, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), L"删除这个位图(&D)\tDel");
+    DestroyMenu(menu);
 }
 
 TEST(ShowLastError, ShowsTheTextForTheValue)
 {
-    appInstance = GetModuleHandleA(nullptr);
+    appInstance = GetModuleHandleW(nullptr);
     ScopedFakeModalServices services;
     HWND owner = GetDesktopWindow();
 
     SetLastError(static_cast<DWORD>(-IDS_ERR_BADIMAGE));
     ShowLastError(owner);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
-    EXPECT_EQ(messageBoxCalls[0].text, Ansi("图像文件无效。"));
+    EXPECT_EQ(messageBoxCalls[0].text, L"图像文件无效。");
     EXPECT_EQ(messageBoxCalls[0].owner, owner);
     EXPECT_FALSE(messageBoxCalls[0].hasCaption);
     EXPECT_EQ(messageBoxCalls[0].type, static_cast<UINT>(MB_ICONERROR));
 
-    char system[256] = "";
-    ASSERT_NE(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             ERROR_FILE_NOT_FOUND, 0, system, sizeof system, nullptr), 0u);
+    const std::wstring system = SystemText(ERROR_FILE_NOT_FOUND);
+    ASSERT_FALSE(system.empty());
     SetLastError(ERROR_FILE_NOT_FOUND);
     ShowLastError(owner);
     ASSERT_EQ(messageBoxCalls.size(), 2u);
@@ -276,35 +335,35 @@ TEST(ShowLastError, ShowsTheTextForTheValue)
     ShowLastError(owner);
     EXPECT_EQ(messageBoxCalls.size(), 2u);
 
-    // Neither the system nor the string table knows these: the number is still shown.
-    for (DWORD unknown : std::vector<DWORD>{static_cast<DWORD>(-12345), 0x2000ABCDu, static_cast<DWORD>(-10014)}) {
+    // Neither the system nor the string table knows these: the number is still
+    // shown, also for the number of the string that says so.
+    for (DWORD unknown : std::vector<DWORD>{static_cast<DWORD>(-12345), 0x2000ABCDu, static_cast<DWORD>(-10014),
+                                            static_cast<DWORD>(-IDS_ERRORCODE)}) {
         SetLastError(unknown);
         ShowLastError(owner);
         ASSERT_FALSE(messageBoxCalls.empty());
-        EXPECT_NE(messageBoxCalls.back().text.find(std::to_string(static_cast<long>(unknown))), std::string::npos)
-            << messageBoxCalls.back().text;
+        EXPECT_EQ(messageBoxCalls.back().text.find(L"错误代码 " + std::to_wstring(static_cast<long>(unknown))), 0u)
+            << Utf8(messageBoxCalls.back().text);
     }
-    EXPECT_EQ(messageBoxCalls.size(), 5u);
+    EXPECT_EQ(messageBoxCalls.size(), 6u);
 }
 
 TEST(Program, EndsWithExitCodeZeroHoweverItIsClosed)
 {
-    const std::string exe = "\"" + BinaryPath("Pictavor.exe") + "\"";
+    const std::wstring exe = L"\"" + BinaryPath(L"Pictavor.exe") + L"\"";
     struct Way {
         const char* name;
         void (*close)(HWND window);
     };
     const Way ways[] = {
-        {"close box", [](HWND w) { PostMessageA(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        {"Esc key", [](HWND w) { PostMessageA(GetDlgItem(w, IDC_IMAGELIST), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
-        {"Exit button", [](HWND w) { PostMessageA(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0); }},
+        {"close box", [](HWND w) { PostMessageW(w, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Esc key", [](HWND w) { PostMessageW(GetDlgItem(w, IDC_IMAGELIST), WM_KEYDOWN, VK_ESCAPE, 0x00010001); }},
+        {"Exit button", [](HWND w) { PostMessageW(GetDlgItem(w, IDCANCEL), BM_CLICK, 0, 0); }},
     };
     for (const Way& way : ways) {
         RUNNING running;
         ASSERT_TRUE(Start(exe, running)) << way.name;
-        char caption[64] = "";
-        GetWindowTextA(running.window, caption, sizeof caption);
-        EXPECT_STREQ(caption, "Pictavor ver. 2.7");
+        EXPECT_EQ(WindowText(running.window), L"Pictavor ver. 2.7");
         way.close(running.window);
         EXPECT_EQ(WaitForExit(running), 0u) << way.name;
     }
@@ -312,21 +371,111 @@ TEST(Program, EndsWithExitCodeZeroHoweverItIsClosed)
 
 TEST(Program, QuotedArgumentWithBlanksArrivesAsOneFileName)
 {
-    char self[MAX_PATH];
-    GetModuleFileNameA(nullptr, self, sizeof self);
-    const std::string out = TempFilePath("args.txt");
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring out = TempFilePath(L"args.txt");
     RUNNING running;
-    std::string line = std::string("\"") + self + "\" --echo-args \"" + out +
-                       "\" \"Z:\\a folder\\b c.png\" plain.bmp\tlast \"\"";
-    STARTUPINFOA startup = {};
+    std::wstring line = std::wstring(L"\"") + self + L"\" --echo-args \"" + out +
+                        L"\" \"Z:\\a folder\\b c.png\" plain.bmp\tlast \"Z:\\图标 🎨\\아이콘.png\" \"\"";
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    ASSERT_TRUE(CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &running.process));
     ASSERT_EQ(WaitForExit(running), 0u);
     std::vector<unsigned char> bytes = ReadWholeFile(out);
-    DeleteFileA(out.c_str());
-    EXPECT_EQ(std::string(bytes.begin(), bytes.end()),
-              "--echo-args\n" + out + "\nZ:\\a folder\\b c.png\nplain.bmp\nlast\n\n");
+    DeleteFileW(out.c_str());
+    EXPECT_EQ(FromUtf8(std::string(bytes.begin(), bytes.end())),
+              L"--echo-args\n" + out + L"\nZ:\\a folder\\b c.png\nplain.bmp\nlast\nZ:\\图标 🎨\\아이콘.png\n\n");
+}
+
+// The tests run under several locales (CTest runs them again under code pages
+// 1252 and 932): an ANSI call left in the program shows as question marks or
+// a name that is not found under any but 936.
+TEST(Program, RunsUnderTheCodePageOfItsLocale)
+{
+    wchar_t locale[64] = L"";
+    if (!GetEnvironmentVariableW(L"LC_ALL", locale, 64)) GTEST_SKIP() << "LC_ALL is not set";
+    const struct {
+        const wchar_t* name;
+        UINT codePage;
+    } locales[] = {{L"zh_CN", 936}, {L"en_US", 1252}, {L"ja_JP", 932}};
+    UINT expected = 0;
+    for (const auto& l : locales)
+        if (std::wcsncmp(locale, l.name, 5) == 0) expected = l.codePage;
+    ASSERT_NE(expected, 0u) << "a locale the tests do not know: " << Utf8(locale);
+    EXPECT_EQ(GetACP(), expected);
+
+    // A program started from here runs under the same code page.
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring out = TempFilePath(L"code-page.txt");
+    std::wstring line = L"\"" + std::wstring(self) + L"\" --code-page \"" + out + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    RUNNING running;
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &running.process));
+    ASSERT_EQ(WaitForExit(running), 0u);
+    const std::vector<unsigned char> bytes = ReadWholeFile(out);
+    DeleteFileW(out.c_str());
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::to_string(expected));
+}
+
+TEST(Program, ShowsTheSameChineseTextsOnEverySystemLocale)
+{
+    RUNNING running;
+    ASSERT_TRUE(Start(L"\"" + BinaryPath(L"Pictavor.exe") + L"\"", running));
+    HWND main = running.window;
+    EXPECT_EQ(WindowText(main), L"Pictavor ver. 2.7");
+
+    // Every button and static control, read back in UTF-16; the combo boxes
+    // show their selected entry, read below.
+    std::vector<std::pair<int, std::wstring>> shown;
+    for (HWND child = GetWindow(main, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        wchar_t kind[32] = L"";
+        GetClassNameW(child, kind, 32);
+        // Ids are 16 bits: the static controls' -1 comes back as 0xFFFF.
+        const int id = static_cast<short>(GetDlgCtrlID(child));
+        if (lstrcmpiW(kind, L"ComboBox") != 0) shown.emplace_back(id, WindowText(child));
+    }
+    std::vector<std::pair<int, std::wstring>> expected = {
+        {IDC_STATIC, L"图片列表(&L)："},
+        {IDC_IMAGELIST, L""},
+        {IDC_ADD, L"添加(&A)..."},
+        {IDC_DELETE, L"删除(&D)"},
+        {IDC_UP, L"↑"},
+        {IDC_DOWN, L"↓"},
+        {IDC_STATIC, L"预览"},
+        {IDC_PREVIEW, L""},
+        {IDC_STATIC, L"图像属性"},
+        {IDC_INFO, L""},
+        {IDC_STATIC, L"透明处理"},
+        {IDC_MODE_EDGE, L"　　　　　　　将边缘像素颜色设为透明色(&P)"},
+        {IDC_MODE_COLOR, L"指定透明颜色(&T)"},
+        {IDC_MODE_ALPHAMASK, L"使用 Alpha 蒙版图像(&P)"},
+        {IDC_MODE_ALPHA, L"使用 Alpha 通道(&N)"},
+        {IDC_EMBEDPNG, L"以 PNG 格式嵌入(&G)"},
+        {IDC_MODE_OPAQUE, L"不透明(&O)"},
+        {IDC_MASKBROWSE, L"Alpha 蒙版图像(I)..."},
+        {IDC_MASKNAME, L""},
+        {IDC_CREATE, L"创建(&E)"},
+        {IDC_CLEAR, L"清除(&C)"},
+        {IDCANCEL, L"退出(&X)"},
+    };
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected);
+
+    HWND corner = GetDlgItem(main, IDC_CORNER);
+    const wchar_t* names[] = {L"左上", L"左下", L"右上", L"右下"};
+    ASSERT_EQ(SendMessageW(corner, CB_GETCOUNT, 0, 0), 4);
+    for (int i = 0; i < 4; ++i) {
+        wchar_t text[32] = L"";
+        SendMessageW(corner, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        EXPECT_EQ(std::wstring(text), names[i]);
+    }
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(WaitForExit(running), 0u);
 }
 
 }  // namespace

@@ -68,11 +68,11 @@ struct READERFILE {
     std::string bmp, png;  // Unix paths
 };
 
-std::string WindowsPath(const std::string& unixPath)
+std::wstring WindowsPath(const std::string& unixPath)
 {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
+    std::wstring path = L"Z:" + FromUtf8(unixPath);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
     return path;
 }
 
@@ -81,14 +81,14 @@ std::string WindowsPath(const std::string& unixPath)
 std::vector<double> PillowRates(const std::vector<std::string>& unixPaths)
 {
     const std::string results = "/tmp/pictavor-bench-pil-" + std::to_string(GetCurrentProcessId()) + ".txt";
-    std::string line = "Z:\\usr\\bin\\python3 " + std::string(PICTAVOR_SOURCE_DIR) + "/tests/bench_pil.py " + results;
-    for (const std::string& p : unixPaths) line += " " + p;
-    DeleteFileA(WindowsPath(results).c_str());
-    STARTUPINFOA startup = {};
+    std::wstring line = L"Z:\\usr\\bin\\python3 " + FromUtf8(PICTAVOR_SOURCE_DIR) + L"/tests/bench_pil.py " + FromUtf8(results);
+    for (const std::string& p : unixPaths) line += L" " + FromUtf8(p);
+    DeleteFileW(WindowsPath(results).c_str());
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     std::vector<double> rates;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return rates;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return rates;
     WaitForSingleObject(process.hProcess, 600000);
     CloseHandle(process.hProcess);
     CloseHandle(process.hThread);
@@ -101,7 +101,7 @@ std::vector<double> PillowRates(const std::vector<std::string>& unixPaths)
             rates.push_back(std::atof(s.substr(at, end - at).c_str()));
         if (rates.size() < unixPaths.size()) Sleep(100);
     }
-    DeleteFileA(WindowsPath(results).c_str());
+    DeleteFileW(WindowsPath(results).c_str());
     return rates;
 }
 
@@ -139,14 +139,14 @@ void CompareReadersWithPillow()
     for (size_t i = 0; i < files.size(); ++i) {
         const READERFILE& f = files[i];
         const double pixels = static_cast<double>(f.side) * f.side;
-        const std::string bmp = WindowsPath(f.bmp), png = WindowsPath(f.png);
+        const std::wstring bmp = WindowsPath(f.bmp), png = WindowsPath(f.png);
         const double bmpRate = Measure(pixels, [&] { DeleteObject(LoadBmpFile(bmp.c_str())); });
         const double pngRate = Measure(pixels, [&] { DeleteObject(LoadPngFile(png.c_str())); });
         const double pilBmp = pillow.size() > 2 * i ? pillow[2 * i] : 0, pilPng = pillow.size() > 2 * i + 1 ? pillow[2 * i + 1] : 0;
         std::printf("%-6d %-13s %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", f.side, f.picture, bmpRate, pilBmp,
                     pilBmp > 0 ? bmpRate / pilBmp : 0.0, pngRate, pilPng, pilPng > 0 ? pngRate / pilPng : 0.0);
-        DeleteFileA(bmp.c_str());
-        DeleteFileA(png.c_str());
+        DeleteFileW(bmp.c_str());
+        DeleteFileW(png.c_str());
     }
 }
 
@@ -159,13 +159,12 @@ std::string Figure(double rate)
 
 std::vector<std::string> builderLines;
 
-// Adds seven PNG files to the real dialog (reading, preview, list), builds
+// Drops seven PNG files on the real dialog (reading, preview, list), builds
 // their entries and writes the icon: what a user waits for, in milliseconds.
 double WholeJobMilliseconds()
 {
-    appInstance = GetModuleHandleA(nullptr);
-    LoadCornerNames();
-    std::vector<std::string> files;
+    appInstance = GetModuleHandleW(nullptr);
+    std::vector<std::wstring> files;
     for (int side : {16, 24, 32, 48, 64, 128, 256}) {
         HBITMAP image = MakeSection(side, side, 32);
         unsigned char* bits = SectionBits(image);
@@ -173,25 +172,25 @@ double WholeJobMilliseconds()
         DataStream png;
         EncodePng(png, image);
         DeleteObject(image);
-        files.push_back(TempFilePath(("job" + std::to_string(side) + ".png").c_str()));
+        files.push_back(TempFilePath(L"job" + std::to_wstring(side) + L".png"));
         WriteWholeFile(files.back(), png.data, png.size);
     }
-    const std::string icon = TempFilePath("job.ico");
-    HWND dialog = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+    const std::wstring icon = TempFilePath(L"job.ico");
+    HWND dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         const double start = Seconds();
-        for (const std::string& f : files) AddImageFile(dialog, f.c_str());
+        SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
         std::vector<tagMASKEDDIBINFO> entries;
         BuildIconEntries(imageList, entries);
         WriteIconFile(icon.c_str(), entries);
         const double elapsed = (Seconds() - start) * 1000;
         if (elapsed < best) best = elapsed;
-        SendMessageA(dialog, WM_COMMAND, IDC_CLEAR, 0);
+        SendMessageW(dialog, WM_COMMAND, IDC_CLEAR, 0);
     }
     DestroyWindow(dialog);
-    for (const std::string& f : files) DeleteFileA(f.c_str());
-    DeleteFileA(icon.c_str());
+    for (const std::wstring& f : files) DeleteFileW(f.c_str());
+    DeleteFileW(icon.c_str());
     return best;
 }
 
@@ -210,7 +209,7 @@ int main()
         // The same picture as a 32-bit BMP file and as a PNG file.
         const uint32_t bytes = side * side * 4;
         std::vector<unsigned char> bmp = MakeBmp(side, side, 32, BI_RGB, {}, std::vector<unsigned char>(bits, bits + bytes));
-        const std::string bmpPath = TempFilePath("bench.bmp"), pngPath = TempFilePath("bench.png");
+        const std::wstring bmpPath = TempFilePath(L"bench.bmp"), pngPath = TempFilePath(L"bench.png");
         WriteWholeFile(bmpPath, bmp.data(), bmp.size());
         {
             DataStream png;
@@ -263,8 +262,8 @@ int main()
         builderLines.push_back(std::to_string(side) + "\t" + Figure(ceiling) + Figure(blockRate) + Figure(opaqueRate) + Figure(keyRate) +
                                Figure(maskRate) + Figure(channelRate) + Figure(pngEntryRate));
         DeleteObject(mask);
-        DeleteFileA(bmpPath.c_str());
-        DeleteFileA(pngPath.c_str());
+        DeleteFileW(bmpPath.c_str());
+        DeleteFileW(pngPath.c_str());
         DeleteObject(image);
     }
 

@@ -21,21 +21,21 @@ struct LOADRESULT {
 };
 LOADRESULT LoadBytes(const std::vector<unsigned char>& bytes)
 {
-    const std::string path = TempFilePath("reader.bmp");
+    const std::wstring path = TempFilePath(L"reader.bmp");
     WriteWholeFile(path, bytes.data(), bytes.size());
     SetLastError(0xBAD);
     HBITMAP bitmap = LoadBmpFile(path.c_str());
     const DWORD error = GetLastError();
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     return {bitmap, error};
 }
 
 // The first way the program reads a BMP file, then the reader of its own.
-HBITMAP LoadThroughAddPath(const std::string& path) { return LoadBitmapFile(path.c_str()); }
+HBITMAP LoadThroughAddPath(const std::wstring& path) { return LoadBitmapFile(path.c_str()); }
 
 // The reader's first route, kept as the reference for the one that reads
 // pixels straight into the section: every pixel through SetDIBits.
-HBITMAP LoadThroughSetDIBits(const std::string& path)
+HBITMAP LoadThroughSetDIBits(const std::wstring& path)
 {
     const std::vector<unsigned char> file = ReadWholeFile(path);
     if (file.size() < 14 + 4) return nullptr;
@@ -48,7 +48,7 @@ HBITMAP LoadThroughSetDIBits(const std::string& path)
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, header, DIB_RGB_COLORS, &bits, nullptr, 0);
     BITMAP described = {};
-    if (bitmap && GetObjectA(bitmap, sizeof described, &described) &&
+    if (bitmap && GetObjectW(bitmap, sizeof described, &described) &&
         !SetDIBits(dc, bitmap, 0, described.bmHeight, file.data() + offset, header, DIB_RGB_COLORS)) {
         DeleteObject(bitmap);
         bitmap = nullptr;
@@ -161,13 +161,13 @@ TEST(BmpReader, RefusesBadHeadersAndBlocks)
     }
 
     SetLastError(0);
-    EXPECT_EQ(LoadBmpFile(TestDataPath("no such file.bmp").c_str()), nullptr);
+    EXPECT_EQ(LoadBmpFile(TestDataPath(L"no such file.bmp").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST(BmpReader, RefusesAFileCutAnywhere)
 {
-    const std::vector<unsigned char> whole = ReadWholeFile(TestDataPath("bmpsuite/g/pal8.bmp"));
+    const std::vector<unsigned char> whole = ReadWholeFile(TestDataPath(L"bmpsuite/g/pal8.bmp"));
     ASSERT_GT(whole.size(), 1000u);
     for (size_t cut = 0; cut < whole.size(); cut += cut < 1100 ? 1 : 97) {
         LOADRESULT r = LoadBytes(std::vector<unsigned char>(whole.begin(), whole.begin() + cut));
@@ -252,7 +252,7 @@ int MaxDifference(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b
 std::string Contents(HBITMAP bitmap)
 {
     DIBSECTION section = {};
-    if (!bitmap || GetObjectA(bitmap, sizeof section, &section) != sizeof section) return "none";
+    if (!bitmap || GetObjectW(bitmap, sizeof section, &section) != sizeof section) return "none";
     GdiFlush();
     std::string contents(static_cast<const char*>(section.dsBm.bmBits),
                          static_cast<size_t>(section.dsBm.bmWidthBytes) * section.dsBm.bmHeight);
@@ -270,8 +270,8 @@ std::string Contents(HBITMAP bitmap)
 TEST(BmpCorpus, EveryFileReadsAsThroughSetDIBits)
 {
     int compared = 0;
-    for (const char* folder : {"bmpsuite/g", "bmpsuite/q", "bmpsuite/b", "bmpsuite/x", "pngsuite/bmp"}) {
-        for (const std::string& path : ListFiles(TestDataPath(folder), "*.bmp")) {
+    for (const wchar_t* folder : {L"bmpsuite/g", L"bmpsuite/q", L"bmpsuite/b", L"bmpsuite/x", L"pngsuite/bmp"}) {
+        for (const std::wstring& path : ListFiles(TestDataPath(folder), L"*.bmp")) {
             HBITMAP fast = LoadBmpFile(path.c_str());
             if (!fast) continue;  // refused files are the other tests' business
             HBITMAP reference = LoadThroughSetDIBits(path);
@@ -286,7 +286,7 @@ TEST(BmpCorpus, EveryFileReadsAsThroughSetDIBits)
 
 TEST(BmpCorpus, GoodFilesAreReadWithTheirSizeDepthAndPixels)
 {
-    for (const std::string& path : ListFiles(TestDataPath("bmpsuite/g"), "*.bmp")) {
+    for (const std::wstring& path : ListFiles(TestDataPath(L"bmpsuite/g"), L"*.bmp")) {
         const std::vector<unsigned char> file = ReadWholeFile(path);
         ASSERT_GE(file.size(), 30u);
         int32_t width, height;
@@ -322,8 +322,8 @@ TEST(BmpCorpus, GoodFilesAreReadWithTheirSizeDepthAndPixels)
 
     // Pixels: each way of storing the picture gives the reference's colours.
     for (const SAMEPICTURE& same : samePictures) {
-        const std::string path = TestDataPath(std::string("bmpsuite/g/") + same.file);
-        ScopedGdiObject<HBITMAP> reference(LoadBmpFile(TestDataPath(std::string("bmpsuite/g/") + same.reference).c_str()));
+        const std::wstring path = TestDataPath(L"bmpsuite/g/" + FromUtf8(same.file));
+        ScopedGdiObject<HBITMAP> reference(LoadBmpFile(TestDataPath(L"bmpsuite/g/" + FromUtf8(same.reference)).c_str()));
         ASSERT_NE(reference.handle, nullptr) << same.reference;
         ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
         if (own.handle) {
@@ -343,7 +343,7 @@ TEST(BmpCorpus, GoodFilesAreReadWithTheirSizeDepthAndPixels)
 TEST(BmpCorpus, EditorWrittenFilesMatchTheirPngOriginals)
 {
     int compared = 0;
-    for (const std::string& path : ListFiles(TestDataPath("pngsuite/bmp"), "*.bmp")) {
+    for (const std::wstring& path : ListFiles(TestDataPath(L"pngsuite/bmp"), L"*.bmp")) {
         ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
         ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
         ASSERT_NE(own.handle, nullptr) << path;
@@ -358,10 +358,10 @@ TEST(BmpCorpus, QuestionableAndBadFilesAreReadOrRefusedCleanly)
 {
     // Bad files whose damage can't hurt a reader that checks its blocks: wrong
     // densities, a wrong image size for uncompressed rows, a palette index past the table.
-    const char* harmless[] = {"badbitssize.bmp", "baddens1.bmp", "baddens2.bmp", "badheadersize.bmp",
-                              "pal8badindex.bmp"};
-    for (const char* folder : {"bmpsuite/q", "bmpsuite/x", "bmpsuite/b"}) {
-        for (const std::string& path : ListFiles(TestDataPath(folder), "*.bmp")) {
+    const wchar_t* harmless[] = {L"badbitssize.bmp", L"baddens1.bmp", L"baddens2.bmp", L"badheadersize.bmp",
+                                 L"pal8badindex.bmp"};
+    for (const wchar_t* folder : {L"bmpsuite/q", L"bmpsuite/x", L"bmpsuite/b"}) {
+        for (const std::wstring& path : ListFiles(TestDataPath(folder), L"*.bmp")) {
             SetLastError(0);
             ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
             const DWORD error = GetLastError();
@@ -372,10 +372,10 @@ TEST(BmpCorpus, QuestionableAndBadFilesAreReadOrRefusedCleanly)
             } else {
                 EXPECT_NE(error, 0u) << path;
             }
-            if (std::string(folder) != "bmpsuite/b") continue;
-            const std::string name = path.substr(path.rfind('/') + 1);
+            if (std::wstring(folder) != L"bmpsuite/b") continue;
+            const std::wstring name = path.substr(path.rfind(L'/') + 1);
             const bool mayRead = std::find_if(std::begin(harmless), std::end(harmless),
-                                              [&](const char* h) { return name == h; }) != std::end(harmless);
+                                              [&](const wchar_t* h) { return name == h; }) != std::end(harmless);
             if (!mayRead) {
                 EXPECT_EQ(own.handle, nullptr) << path;
             }

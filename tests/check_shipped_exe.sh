@@ -34,6 +34,7 @@ resources=$(awk '
 expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 6/626/2052 6/627/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
 [ "$(echo $resources)" = "$expected" ] || fail "resources are: $(echo $resources)"
 grep -aq 'processorArchitecture="x86"' "$exe" || fail "the manifest does not name processor x86"
+grep -aq '<ws2:longPathAware>true</ws2:longPathAware>' "$exe" || fail "the manifest does not declare longPathAware"
 
 echo "imports: $(echo $imports)"
 echo "resources: $(echo $resources)"

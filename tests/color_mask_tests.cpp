@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "app/add_files.h"
 #include "app/color_combo.h"
@@ -56,7 +57,7 @@ protected:
     }
     void SelectColor(int index)
     {
-        SendDlgItemMessageA(dialog, IDC_COLOR, CB_SETCURSEL, index, 0);
+        SendDlgItemMessageW(dialog, IDC_COLOR, CB_SETCURSEL, index, 0);
         Command(IDC_COLOR, CBN_SELCHANGE);
     }
     // A click on the preview at (x, y) of its picture, the mouse really there.
@@ -78,11 +79,11 @@ TEST_F(Colors, ItemsAreAsHighAsAgInTheDefaultFontAndFour)
     HDC screen = GetDC(nullptr);
     HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
     SIZE size;
-    GetTextExtentPoint32A(screen, "Ag", 2, &size);
+    GetTextExtentPoint32W(screen, L"Ag", 2, &size);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
-    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_COLOR, CB_GETITEMHEIGHT, 0, 0), size.cy + 4);
-    EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_COLOR, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), size.cy + 4);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETITEMHEIGHT, 0, 0), size.cy + 4);
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0), size.cy + 4);
 }
 
 TEST_F(Colors, EachStateOfAnItemIsDrawnInItsColours)
@@ -129,19 +130,19 @@ TEST_F(Colors, EachStateOfAnItemIsDrawnInItsColours)
 
 TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
 {
-    AddItem("first", 24, MODE_EDGE, 4, 1);
-    AddItem("second", 24, MODE_COLOR, 4, 1).colorIndex = kCustomColorIndex;
+    AddItem(L"first", 24, MODE_EDGE, 4, 1);
+    AddItem(L"second", 24, MODE_COLOR, 4, 1).colorIndex = kCustomColorIndex;
     Select(0);
     customColor = RGB(1, 2, 3);
-    CHOOSECOLORA seen = {};
-    answerColorDialog = [&](LPCHOOSECOLORA cc) {
+    CHOOSECOLORW seen = {};
+    answerColorDialog = [&](LPCHOOSECOLORW cc) {
         seen = *cc;
         cc->lpCustColors[4] = RGB(9, 9, 9);
         cc->rgbResult = RGB(200, 100, 50);
         return TRUE;
     };
     SelectColor(kCustomColorIndex);
-    EXPECT_EQ(seen.lStructSize, sizeof(CHOOSECOLORA));
+    EXPECT_EQ(seen.lStructSize, sizeof(CHOOSECOLORW));
     EXPECT_EQ(seen.hwndOwner, dialog);
     EXPECT_EQ(seen.rgbResult, RGB(1, 2, 3));
     EXPECT_EQ(seen.Flags, static_cast<DWORD>(CC_RGBINIT));
@@ -170,7 +171,7 @@ TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
 TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
 {
     // Left half 255, 0, 0; right half 254, 0, 0, then black at the bottom.
-    LISTITEM& striped = AddItem("striped", 24, MODE_COLOR, 90, 90);
+    LISTITEM& striped = AddItem(L"striped", 24, MODE_COLOR, 90, 90);
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 90; ++x) {
             unsigned char* p = PixelAt(striped.image, x, y);
@@ -202,7 +203,7 @@ TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
 
 TEST_F(Colors, PickingFromA32BitImageTakesTheImagesOwnPixel)
 {
-    LISTITEM& white = AddItem("white", 32, MODE_COLOR, 30, 30);
+    LISTITEM& white = AddItem(L"white", 32, MODE_COLOR, 30, 30);
     std::memset(SectionBits(white.image), 0xFF, 30 * 30 * 4);  // opaque white over the grey squares
     GdiFlush();
     white.preview = CreatePreview(white.image, 90, 90);
@@ -219,69 +220,68 @@ TEST_F(Colors, PickingFromA32BitImageTakesTheImagesOwnPixel)
 
 namespace {
 
-std::string Corpus(const char* relative) { return TestDataPath(relative); }
+std::wstring Corpus(const wchar_t* relative) { return TestDataPath(relative); }
 
 class Masks : public MainDialog {
 protected:
-    // The Open dialog answers with this file, its title the name alone.
-    void Choose(const std::string& path)
+    // The Open dialog answers with this file.
+    void Choose(const std::wstring& path)
     {
-        answerOpenDialog = [path, this](LPOPENFILENAMEA ofn) {
-            seen = *ofn;
-            initial = ofn->lpstrFile;
-            filter.clear();
-            for (const char* p = ofn->lpstrFilter; *p; p += std::strlen(p) + 1) filter += std::string(p) + "|";
-            std::strcpy(ofn->lpstrFile, path.c_str());
-            std::strcpy(ofn->lpstrFileTitle, path.substr(path.find_last_of("\\/") + 1).c_str());
+        answerOpenDialog = [path, this](LPOPENFILENAMEW ofn) {
+            seen = RecordFileDialog(ofn);
+            if (path.size() >= ofn->nMaxFile) return FALSE;
+            std::wcscpy(ofn->lpstrFile, path.c_str());
             return TRUE;
         };
         messageBoxCalls.clear();
         Command(IDC_MASKBROWSE);
     }
-    OPENFILENAMEA seen = {};
-    std::string initial, filter;
+    FILEDIALOGCALL seen = {};
 };
 
 TEST_F(Masks, AMaskOfTheImagesSizeIsKeptWhateverItsDepth)
 {
     // pal8.bmp and pal1.bmp are 127 x 64 like rgb24.bmp and rgb32.bmp.
-    AddImageFile(dialog, Corpus("bmpsuite/g/rgb32.bmp").c_str());
+    Drop({Corpus(L"bmpsuite/g/rgb32.bmp")});
     Click(IDC_MODE_ALPHAMASK);
-    for (const char* mask : {"bmpsuite/g/rgb24.bmp", "bmpsuite/g/pal8.bmp", "bmpsuite/g/pal1.bmp",
-                             "bmpsuite/g/rgb32.bmp"}) {
-        SCOPED_TRACE(mask);
+    for (const wchar_t* mask : {L"bmpsuite/g/rgb24.bmp", L"bmpsuite/g/pal8.bmp", L"bmpsuite/g/pal1.bmp",
+                                L"bmpsuite/g/rgb32.bmp"}) {
+        SCOPED_TRACE(Utf8(mask));
         Choose(Corpus(mask));
         EXPECT_TRUE(messageBoxCalls.empty());
         ASSERT_NE(imageList[0].mask, nullptr);
-        const std::string name = std::string(mask).substr(std::string(mask).find_last_of('/') + 1);
+        const std::wstring name = std::wstring(mask).substr(std::wstring(mask).find_last_of(L'/') + 1);
         EXPECT_EQ(imageList[0].maskTitle, name);
         EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), name);
     }
-    EXPECT_EQ(seen.lStructSize, sizeof(OPENFILENAMEA));
-    EXPECT_EQ(initial, "*.bmp");
-    EXPECT_EQ(seen.nFilterIndex, 0u);
-    EXPECT_EQ(filter, Ansi("位图图像 (*.bmp)|*.bmp|所有文件 (*.*)|*.*|"));
-    EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY));
-    EXPECT_STREQ(seen.lpstrDefExt, "bmp");
+    EXPECT_EQ(seen.ofn.lStructSize, sizeof(OPENFILENAMEW));
+    EXPECT_EQ(seen.initial, L"*.bmp");
+    EXPECT_GE(seen.ofn.nMaxFile, 32768u);
+    EXPECT_EQ(seen.ofn.nFilterIndex, 0u);
+    EXPECT_EQ(seen.title, L"打开 alpha 组件的图像");
+    EXPECT_EQ(seen.filter, L"位图图像 (*.bmp)|*.bmp|所有文件 (*.*)|*.*|");
+    EXPECT_EQ(seen.ofn.Flags,
+              static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY));
+    EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"bmp");
 }
 
 TEST_F(Masks, AFailedChoiceLeavesNoMask)
 {
-    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
+    Drop({Corpus(L"bmpsuite/g/rgb24.bmp")});
     Click(IDC_MODE_ALPHAMASK);
     const struct {
-        const char* file;
-        const char* message;
+        const wchar_t* file;
+        const wchar_t* message;
     } cases[] = {
-        {"bmpsuite/g/pal8os2.bmp", nullptr},  // the same size: the good mask before each failure
-        {"pngsuite/png/basn2c08.png", "图像文件无效。"},
-        {"bmpsuite/b/shortfile.bmp", "图像文件无效。"},
-        {"bmpsuite/b/badplanes.bmp", "图像文件无效。"},
-        {"pngsuite/bmp/basn2c08.bmp", "大小不一样。"},  // 32 x 32
+        {L"bmpsuite/g/pal8os2.bmp", nullptr},  // the same size: the good mask before each failure
+        {L"pngsuite/png/basn2c08.png", L"图像文件无效。"},
+        {L"bmpsuite/b/shortfile.bmp", L"图像文件无效。"},
+        {L"bmpsuite/b/badplanes.bmp", L"图像文件无效。"},
+        {L"pngsuite/bmp/basn2c08.bmp", L"大小不一样。"},  // 32 x 32
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        Choose(Corpus("bmpsuite/g/rgb24.bmp"));  // the item's own file is a fitting mask
+        SCOPED_TRACE(Utf8(c.file));
+        Choose(Corpus(L"bmpsuite/g/rgb24.bmp"));  // the item's own file is a fitting mask
         ASSERT_NE(imageList[0].mask, nullptr);
         HBITMAP old = imageList[0].mask;
         Choose(Corpus(c.file));
@@ -291,25 +291,25 @@ TEST_F(Masks, AFailedChoiceLeavesNoMask)
         }
         EXPECT_EQ(GetObjectType(old), 0u);  // the old mask is gone in any case
         ASSERT_EQ(messageBoxCalls.size(), 1u);
-        EXPECT_EQ(messageBoxCalls[0].text, Ansi(c.message));
+        EXPECT_EQ(messageBoxCalls[0].text, c.message);
         EXPECT_EQ(messageBoxCalls[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
         EXPECT_FALSE(messageBoxCalls[0].hasCaption);
         EXPECT_EQ(imageList[0].mask, nullptr);
-        EXPECT_EQ(imageList[0].maskTitle, "");
-        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "");
+        EXPECT_EQ(imageList[0].maskTitle, L"");
+        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
     }
     // Create then asks for a mask first.
     messageBoxCalls.clear();
     Command(IDC_CREATE);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
-    EXPECT_EQ(messageBoxCalls[0].text, Ansi("未指定 alpha 蒙版图像。"));
+    EXPECT_EQ(messageBoxCalls[0].text, L"未指定 alpha 蒙版图像。");
 }
 
 TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
 {
-    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
+    Drop({Corpus(L"bmpsuite/g/rgb24.bmp")});
     Click(IDC_MODE_ALPHAMASK);
-    Choose(Corpus("bmpsuite/g/pal4.bmp"));
+    Choose(Corpus(L"bmpsuite/g/pal4.bmp"));
     HBITMAP mask = imageList[0].mask;
     ASSERT_NE(mask, nullptr);
 
@@ -318,20 +318,20 @@ TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
     EXPECT_TRUE(messageBoxCalls.empty());
     commonDialogError = CDERR_MEMALLOCFAILURE;
     Command(IDC_MASKBROWSE);
-    const std::string text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
+    const std::wstring text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
     EXPECT_EQ(imageList[0].mask, mask);
-    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "pal4.bmp");
+    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"pal4.bmp");
 }
 
 TEST(BmpReader, ARefusedHeaderReadsAsABadImageAfterAGoodLoad)
 {
-    HBITMAP good = LoadBmpFile(TestDataPath("bmpsuite/g/rgb24.bmp").c_str());
+    HBITMAP good = LoadBmpFile(TestDataPath(L"bmpsuite/g/rgb24.bmp").c_str());
     ASSERT_NE(good, nullptr);
     DeleteObject(good);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    EXPECT_EQ(LoadBmpFile(TestDataPath("bmpsuite/b/badplanes.bmp").c_str()), nullptr);
+    EXPECT_EQ(LoadBmpFile(TestDataPath(L"bmpsuite/b/badplanes.bmp").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
 }
 
@@ -355,7 +355,7 @@ std::vector<uint32_t> OnScreen(HWND window)
 
 TEST_F(Colors, TheCornerComboStaysOnTopOfItsRadioButton)
 {
-    AddItem("photo", 24, MODE_EDGE);
+    AddItem(L"photo", 24, MODE_EDGE);
     Select(0);
     SetWindowPos(dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -377,11 +377,10 @@ TEST_F(Colors, TheCornerComboStaysOnTopOfItsRadioButton)
 
 TEST_F(Masks, TenThousandColourAndMaskCyclesLoseNoGdiObject)
 {
-    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
-    AddImageFile(dialog, Corpus("pngsuite/png/basn6a08.png").c_str());
+    Drop({Corpus(L"bmpsuite/g/rgb24.bmp"), Corpus(L"pngsuite/png/basn6a08.png")});
     Select(0);
     Click(IDC_MODE_ALPHAMASK);
-    Choose(Corpus("bmpsuite/g/pal8.bmp"));
+    Choose(Corpus(L"bmpsuite/g/pal8.bmp"));
     PumpMessages();
     const size_t before = GdiCapacity();
     HWND color = GetDlgItem(dialog, IDC_COLOR);
@@ -392,9 +391,9 @@ TEST_F(Masks, TenThousandColourAndMaskCyclesLoseNoGdiObject)
         Click(IDC_MODE_COLOR);
         Command(IDC_PREVIEW, STN_CLICKED);
         Click(IDC_MODE_ALPHAMASK);
-        Choose(Corpus("bmpsuite/g/pal8.bmp"));
-        Choose(Corpus("bmpsuite/b/shortfile.bmp"));
-        Choose(Corpus("pngsuite/bmp/basn2c08.bmp"));
+        Choose(Corpus(L"bmpsuite/g/pal8.bmp"));
+        Choose(Corpus(L"bmpsuite/b/shortfile.bmp"));
+        Choose(Corpus(L"pngsuite/bmp/basn2c08.bmp"));
     }
     PumpMessages();
     EXPECT_EQ(GdiCapacity(), before);

@@ -50,7 +50,7 @@
 
 namespace {
 
-std::string currentInput;
+std::wstring currentInput;
 unsigned long long currentIndex;
 uint32_t seed;
 const char* currentReader = "";
@@ -60,13 +60,13 @@ LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
 {
     std::fprintf(stderr,
                  "fuzz: exception 0x%08lX in %s at input %llu (from %s) with seed %lu; kept as fuzz-crash.bin\n",
-                 pointers->ExceptionRecord->ExceptionCode, currentReader, currentIndex, currentInput.c_str(),
+                 pointers->ExceptionRecord->ExceptionCode, currentReader, currentIndex, Utf8(currentInput).c_str(),
                  static_cast<unsigned long>(seed));
     std::fflush(stderr);
     if (currentBytes)
-        WriteWholeFile("fuzz-crash.bin", currentBytes->data(), currentBytes->size());
+        WriteWholeFile(L"fuzz-crash.bin", currentBytes->data(), currentBytes->size());
     else
-        CopyFileA(TempFilePath("fuzz.bin").c_str(), "fuzz-crash.bin", FALSE);
+        CopyFileW(TempFilePath(L"fuzz.bin").c_str(), L"fuzz-crash.bin", FALSE);
     ExitProcess(2);
 }
 
@@ -275,19 +275,19 @@ int main(int argc, char** argv)
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
 
-    std::vector<std::string> files;
-    for (const char* folder : {"bmpsuite/g", "bmpsuite/q", "bmpsuite/b", "bmpsuite/x", "pngsuite/png"})
-        for (const std::string& f : ListFiles(TestDataPath(folder), "*.*"))
+    std::vector<std::wstring> files;
+    for (const wchar_t* folder : {L"bmpsuite/g", L"bmpsuite/q", L"bmpsuite/b", L"bmpsuite/x", L"pngsuite/png"})
+        for (const std::wstring& f : ListFiles(TestDataPath(folder), L"*.*"))
             files.push_back(f);
-    for (const std::string& f : ListFiles(LibpngPath("contrib/testpngs/crashers"), "*.png")) files.push_back(f);
+    for (const std::wstring& f : ListFiles(LibpngPath(L"contrib/testpngs/crashers"), L"*.png")) files.push_back(f);
     if (files.empty()) {
         std::fprintf(stderr, "fuzz: no corpus files found\n");
         return 1;
     }
     std::vector<std::vector<unsigned char>> corpus;
-    for (const std::string& f : files) corpus.push_back(ReadWholeFile(f));
+    for (const std::wstring& f : files) corpus.push_back(ReadWholeFile(f));
 
-    const std::string path = TempFilePath("fuzz.bin");
+    const std::wstring path = TempFilePath(L"fuzz.bin");
     unsigned long long readBmp = 0, offeredSystem = 0, readSystem = 0, readPng = 0;
     const unsigned long long imageCount = iconsOnly ? 0 : count;
     const DWORD start = GetTickCount();
@@ -297,7 +297,7 @@ int main(int argc, char** argv)
         std::vector<unsigned char> bytes = corpus[pick];
         Mutate(bytes);
         if (!WriteWholeFile(path, bytes.data(), bytes.size())) {
-            std::fprintf(stderr, "fuzz: can't write %s at input %llu\n", path.c_str(), currentIndex);
+            std::fprintf(stderr, "fuzz: can't write %s at input %llu\n", Utf8(path).c_str(), currentIndex);
             return 1;
         }
         currentReader = "LoadBmpFile";
@@ -305,7 +305,7 @@ int main(int argc, char** argv)
         currentReader = "the system loader";
         if (BmpBlocksPresent(bytes.data(), bytes.size())) {
             ++offeredSystem;
-            if (HBITMAP b = static_cast<HBITMAP>(LoadImageA(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
+            if (HBITMAP b = static_cast<HBITMAP>(LoadImageW(nullptr, path.c_str(), IMAGE_BITMAP, 0, 0,
                                                             LR_CREATEDIBSECTION | LR_VGACOLOR | LR_LOADFROMFILE)))
                 ++readSystem, DeleteObject(b);
         }
@@ -316,7 +316,7 @@ int main(int argc, char** argv)
         if (currentIndex % 10000 == 9999)
             std::printf("fuzz: %llu inputs, %.0f s\n", currentIndex + 1, (GetTickCount() - start) / 1000.0), std::fflush(stdout);
     }
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     const double seconds = (GetTickCount() - start) / 1000.0;
 
     // The icons, with the GDI capacity and the private memory before and after;
@@ -340,7 +340,7 @@ int main(int argc, char** argv)
 
     // Nothing may have leaked: a new bitmap and a new file must still be possible.
     HBITMAP fresh = CreateBitmap(16, 16, 1, 32, nullptr);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     const bool healthy = fresh && file != INVALID_HANDLE_VALUE;
     if (fresh) DeleteObject(fresh);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);

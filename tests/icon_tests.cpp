@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <fstream>
 
 #include "app/add_files.h"
@@ -253,7 +254,7 @@ std::vector<DIRENTRY> Directory(const std::vector<unsigned char>& file)
 }
 
 // Builds and writes the items' icon file; its bytes, empty on failure.
-std::vector<unsigned char> WriteIcon(const std::vector<LISTITEM>& items, const std::string& path)
+std::vector<unsigned char> WriteIcon(const std::vector<LISTITEM>& items, const std::wstring& path)
 {
     std::vector<tagMASKEDDIBINFO> entries;
     if (!BuildIconEntries(items, entries) || !WriteIconFile(path.c_str(), entries)) return {};
@@ -377,9 +378,9 @@ void ExpectSystemLoaderAgrees(const std::vector<unsigned char>& file)
 void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* name,
                          const std::vector<PICTURE>& pictures = {})
 {
-    const std::string folder = BinaryPath("icon-readers");
-    CreateDirectoryA(folder.c_str(), nullptr);
-    WriteWholeFile(folder + "/" + name + ".ico", file.data(), file.size());
+    const std::wstring folder = BinaryPath(L"icon-readers");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    WriteWholeFile(folder + L"/" + FromUtf8(name) + L".ico", file.data(), file.size());
     std::vector<unsigned char> expect;
     const std::vector<DIRENTRY> directory = Directory(file);
     for (size_t i = 0; i < directory.size(); ++i) {
@@ -390,16 +391,16 @@ void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* nam
         for (uint32_t px : p.rgba)
             for (int shift : {16, 8, 0, 24}) expect.push_back(static_cast<unsigned char>(px >> shift));
     }
-    WriteWholeFile(folder + "/" + name + ".expect", expect.data(), expect.size());
+    WriteWholeFile(folder + L"/" + FromUtf8(name) + L".expect", expect.data(), expect.size());
 }
 
 TEST(IconFile, OneOpaqueImageHasTheTextbookLayout)
 {
     ITEMS items;
     items.Add(PatternImage(32, 32, 24), MODE_OPAQUE);
-    const std::string path = TempFilePath("one.ico");
+    const std::wstring path = TempFilePath(L"one.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     ASSERT_EQ(file.size(), 3262u);
     const std::vector<DIRENTRY> d = Directory(file);
     ASSERT_EQ(d.size(), 1u);
@@ -420,7 +421,7 @@ TEST(IconFile, OneOpaqueImageHasTheTextbookLayout)
 
 TEST(IconFile, EveryKindOfEntryInOneFile)
 {
-    const std::string png = TempFilePath("rgba256.png");
+    const std::wstring png = TempFilePath(L"rgba256.png");
     {
         HBITMAP source = PatternImage(256, 256, 32);
         DataStream bytes;
@@ -432,7 +433,7 @@ TEST(IconFile, EveryKindOfEntryInOneFile)
     LISTITEM& stored = items.Add(PatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     const std::vector<unsigned char> pngFile = ReadWholeFile(png);
     stored.pngData.Append(pngFile.data(), static_cast<uint32_t>(pngFile.size()));
-    DeleteFileA(png.c_str());
+    DeleteFileW(png.c_str());
     items.Add(PatternImage(1, 1, 1, false), MODE_OPAQUE);
     items.Add(PatternImage(31, 3, 4), MODE_EDGE).corner = 3;
     items.Add(PatternImage(32, 2, 8, false), MODE_COLOR).colorIndex = 5;
@@ -443,7 +444,7 @@ TEST(IconFile, EveryKindOfEntryInOneFile)
     items.Add(PatternImage(16, 16, 32, true, false), MODE_EDGE);  // 32 bits without alpha
     LISTITEM& masked = items.Add(PatternImage(12, 10, 24), MODE_ALPHAMASK);
     masked.mask = PatternImage(12, 10, 8);
-    const std::string path = TempFilePath("all.ico");
+    const std::wstring path = TempFilePath(L"all.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     ASSERT_FALSE(file.empty());
 
@@ -477,14 +478,14 @@ TEST(IconFile, EveryKindOfEntryInOneFile)
 
     // A second Create of the same list writes the same bytes.
     EXPECT_EQ(WriteIcon(items.list, path), file);
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     ExpectSystemLoaderAgrees(file);
     KeepForOtherReaders(file, "all-kinds");
 }
 
 TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
 {
-    const std::string path = TempFilePath("kept.ico");
+    const std::wstring path = TempFilePath(L"kept.ico");
     const std::vector<unsigned char> before = {'o', 'l', 'd'};
     ASSERT_TRUE(WriteWholeFile(path, before.data(), before.size()));
 
@@ -502,27 +503,27 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
     // Targets that can't be replaced: held open without sharing, read-only, a folder.
     items.list[2].mode = MODE_OPAQUE;
     ASSERT_TRUE(BuildIconEntries(items.list, entries));
-    HANDLE held = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_FALSE(WriteIconFile(path.c_str(), entries));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
     CloseHandle(held);
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
     EXPECT_FALSE(WriteIconFile(path.c_str(), entries));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
-    SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(ReadWholeFile(path), before);
 
-    const std::string folder = TempFilePath("folder.ico");
-    CreateDirectoryA(folder.c_str(), nullptr);
+    const std::wstring folder = TempFilePath(L"folder.ico");
+    CreateDirectoryW(folder.c_str(), nullptr);
     EXPECT_FALSE(WriteIconFile(folder.c_str(), entries));
-    EXPECT_EQ(GetFileAttributesA(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
-    RemoveDirectoryA(folder.c_str());
+    EXPECT_EQ(GetFileAttributesW(folder.c_str()) & FILE_ATTRIBUTE_DIRECTORY, static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY));
+    RemoveDirectoryW(folder.c_str());
 
     // And a good write replaces it, leaving nothing else beside it.
     EXPECT_TRUE(WriteIconFile(path.c_str(), entries));
     EXPECT_EQ(Directory(ReadWholeFile(path)).size(), 5u);
-    DeleteFileA(path.c_str());
-    EXPECT_TRUE(ListFiles(TempFilePath("").substr(0, TempFilePath("").find_last_of('\\')), "~pictavor-*").empty());
+    DeleteFileW(path.c_str());
+    EXPECT_TRUE(ListFiles(TempFilePath(L"").substr(0, TempFilePath(L"").find_last_of(L'\\')), L"~pictavor-*").empty());
 }
 
 TEST(IconFile, SidesOf256AndMoreAreRecordedAsZero)
@@ -532,9 +533,9 @@ TEST(IconFile, SidesOf256AndMoreAreRecordedAsZero)
     items.Add(PatternImage(256, 300, 32), MODE_ALPHA);
     items.Add(PatternImage(300, 300, 32), MODE_ALPHA);
     items.Add(PatternImage(512, 512, 32), MODE_ALPHA, ITEM_EMBED_PNG);
-    const std::string path = TempFilePath("large-sides.ico");
+    const std::wstring path = TempFilePath(L"large-sides.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     const std::vector<DIRENTRY> d = Directory(file);
     ASSERT_EQ(d.size(), 4u);
     const uint32_t expected[][2] = {{255, 17}, {0, 0}, {0, 0}, {0, 0}};
@@ -732,45 +733,44 @@ class CreateCommand : public MainDialog {};
 
 TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
 {
-    AddItem("a", 24, MODE_OPAQUE, 8, 8);
-    AddItem("b", 32, MODE_ALPHA, 8, 8);
-    AddItem("c", 24, MODE_ALPHA, 8, 8);
+    AddItem(L"a", 24, MODE_OPAQUE, 8, 8);
+    AddItem(L"b", 32, MODE_ALPHA, 8, 8);
+    AddItem(L"c", 24, MODE_ALPHA, 8, 8);
     Select(0);
-    const std::string path = TempFilePath("created.ico");
-    OPENFILENAMEA seen = {};
-    std::string initial, title;
-    answerSaveDialog = [&](LPOPENFILENAMEA ofn) {
-        seen = *ofn;
-        initial = ofn->lpstrFile;
-        title = ofn->lpstrTitle;
-        std::strcpy(ofn->lpstrFile, path.c_str());
+    const std::wstring path = TempFilePath(L"created.ico");
+    FILEDIALOGCALL seen = {};
+    answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+        seen = RecordFileDialog(ofn);
+        std::wcscpy(ofn->lpstrFile, path.c_str());
         return TRUE;
     };
     Command(IDC_CREATE);  // the third item has no alpha channel
     ASSERT_EQ(messageBoxCalls.size(), 1u);
-    EXPECT_EQ(messageBoxCalls[0].text, Ansi("Alpha 通道无效。"));
-    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_EQ(seen.lStructSize, sizeof(OPENFILENAMEA));
-    EXPECT_EQ(seen.Flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
-    EXPECT_STREQ(seen.lpstrDefExt, "ico");
-    EXPECT_EQ(initial, "*.ico");
-    EXPECT_EQ(title, Ansi("创建图标"));
+    EXPECT_EQ(messageBoxCalls[0].text, L"Alpha 通道无效。");
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(seen.ofn.lStructSize, sizeof(OPENFILENAMEW));
+    EXPECT_EQ(seen.ofn.Flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
+    EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"ico");
+    EXPECT_GE(seen.ofn.nMaxFile, 32768u);
+    EXPECT_EQ(seen.initial, L"*.ico");
+    EXPECT_EQ(seen.title, L"创建图标");
+    EXPECT_EQ(seen.filter, L"图标文件 (*.ico)|*.ico|所有文件 (*.*)|*.*|");
 
     imageList[2].mode = MODE_OPAQUE;
     messageBoxCalls.clear();
     Command(IDC_CREATE);
     EXPECT_TRUE(messageBoxCalls.empty());
     EXPECT_EQ(Directory(ReadWholeFile(path)).size(), 3u);
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
 
     answerSaveDialog = nullptr;  // cancelled: nothing written, nothing said
     Command(IDC_CREATE);
     EXPECT_TRUE(messageBoxCalls.empty());
-    EXPECT_EQ(GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
 
     commonDialogError = FNERR_BUFFERTOOSMALL;
     Command(IDC_CREATE);
-    const std::string text = SystemText(ERROR_INSUFFICIENT_BUFFER);
+    const std::wstring text = SystemText(ERROR_INSUFFICIENT_BUFFER);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
 }
@@ -781,9 +781,9 @@ namespace {
 
 BOOL CALLBACK FindEdit(HWND child, LPARAM found)
 {
-    char name[16] = "";
-    GetClassNameA(child, name, sizeof name);
-    if (lstrcmpiA(name, "Edit") != 0 || !IsWindowVisible(child)) return TRUE;
+    wchar_t name[16] = L"";
+    GetClassNameW(child, name, 16);
+    if (lstrcmpiW(name, L"Edit") != 0 || !IsWindowVisible(child)) return TRUE;
     *reinterpret_cast<HWND*>(found) = child;
     return FALSE;
 }
@@ -792,41 +792,40 @@ BOOL CALLBACK FindEdit(HWND child, LPARAM found)
 // this process builds; the test command then compares the two builds' files.
 TEST_F(CreateCommand, TheRealProgramWritesWhatTheSaveDialogIsToldByTyping)
 {
-    const std::vector<std::string> files = {TestDataPath("bmpsuite/g/rgb24.bmp"),
-                                            TestDataPath("pngsuite/png/basn6a08.png"),
-                                            TestDataPath("bmpsuite/g/pal8.bmp")};
-    const std::string target = TempFilePath("typed.ico");
-    DeleteFileA(target.c_str());
-    std::string line = "\"" + BinaryPath("Pictavor.exe") + "\"";
-    for (const std::string& f : files) line += " \"" + f + "\"";
+    const std::vector<std::wstring> files = {TestDataPath(L"bmpsuite/g/rgb24.bmp"),
+                                             TestDataPath(L"pngsuite/png/basn6a08.png"),
+                                             TestDataPath(L"bmpsuite/g/pal8.bmp")};
+    // A name whose characters no single ANSI code page holds.
+    const std::wstring target = TempFilePath(L"图标 아이콘 εικόνα 🎨.ico");
+    DeleteFileW(target.c_str());
+    std::wstring line = L"\"" + BinaryPath(L"Pictavor.exe") + L"\"";
+    for (const std::wstring& f : files) line += L" \"" + f + L"\"";
     RUNNING running;
     ASSERT_TRUE(Start(line, running));
     HWND main = running.window;
-    PostMessageA(GetDlgItem(main, IDC_CREATE), BM_CLICK, 0, 0);
+    PostMessageW(GetDlgItem(main, IDC_CREATE), BM_CLICK, 0, 0);
 
     HWND save = WaitForWindow(running, main);
     ASSERT_NE(save, nullptr);
-    char caption[64] = "";
-    GetWindowTextA(save, caption, sizeof caption);
-    EXPECT_EQ(std::string(caption), Ansi("创建图标"));
+    EXPECT_EQ(WindowText(save), L"创建图标");
     HWND edit = nullptr;
     EnumChildWindows(save, FindEdit, reinterpret_cast<LPARAM>(&edit));
     ASSERT_NE(edit, nullptr);
-    SendMessageA(edit, EM_SETSEL, 0, -1);
-    for (char c : target) SendMessageA(edit, WM_CHAR, static_cast<unsigned char>(c), 1);
-    PostMessageA(save, WM_COMMAND, IDOK, 0);
-    for (int i = 0; i < 2400 && GetFileAttributesA(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+    for (wchar_t c : target) SendMessageW(edit, WM_CHAR, c, 1);
+    PostMessageW(save, WM_COMMAND, IDOK, 0);
+    for (int i = 0; i < 2400 && GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(50);
     Sleep(200);
-    PostMessageA(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(WaitForExit(running), 0u);
 
     // The same files added here give the same file.
-    for (const std::string& f : files) AddImageFile(dialog, f.c_str());
+    for (const std::wstring& f : files) AddImageFile(dialog, f.c_str());
     const std::vector<unsigned char> written = ReadWholeFile(target);
-    DeleteFileA(target.c_str());
+    DeleteFileW(target.c_str());
     ASSERT_EQ(Directory(written).size(), 3u);
     EXPECT_EQ(WriteIcon(imageList, target), written);
-    DeleteFileA(target.c_str());
+    DeleteFileW(target.c_str());
     ExpectSystemLoaderAgrees(written);
     KeepForOtherReaders(written, "from-the-program");
 }

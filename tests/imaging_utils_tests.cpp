@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "imaging/bitmap_utils.h"
+#include "imaging/image_limits.h"
 #include "imaging/section_view.h"
 #include "model/win32_holders.h"
 #include "support/bitmaps.h"
 
 namespace {
 
-TEST(BitmapHeaders, ColorTableCountAndRowStride)
+TEST(BitmapHeaders, ColorTableCountAndRowBytes)
 {
     struct Case {
         WORD bits;
@@ -28,7 +29,7 @@ TEST(BitmapHeaders, ColorTableCountAndRowStride)
         header.biWidth = c.width;
         header.biClrUsed = c.clrUsed;
         EXPECT_EQ(GetColorTableCount(&header), c.colors) << c.bits << " bits, used " << c.clrUsed;
-        EXPECT_EQ(GetRowStride(&header), c.stride) << c.bits << " bits, width " << c.width;
+        EXPECT_EQ(DibRowBytes(c.width, c.bits), static_cast<uint64_t>(c.stride)) << c.bits << " bits, width " << c.width;
     }
 }
 

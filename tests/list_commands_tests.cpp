@@ -17,24 +17,24 @@ protected:
     void AddItems(int count)
     {
         for (int i = 0; i < count; ++i) {
-            const std::string title(1, static_cast<char>('a' + i));
+            const std::wstring title(1, static_cast<wchar_t>(L'a' + i));
             LISTITEM& item = AddItem(title.c_str(), 32, MODE_ALPHAMASK, 8 + i, 8);
             item.preview = MakeSection(90, 90, 24);
             item.mask = MakeSection(8 + i, 8, 24);
-            item.maskTitle = "mask-" + title;
+            item.maskTitle = L"mask-" + title;
             item.corner = i % 4;
             item.colorIndex = i;
             item.flags = static_cast<uint32_t>(i % 4);
-            item.pngData.Append(title.c_str(), 1);
+            item.pngData.Append(title.c_str(), sizeof(wchar_t));
         }
     }
 
-    std::string Titles()
+    std::wstring Titles()
     {
-        std::string titles;
+        std::wstring titles;
         for (const LISTITEM& item : imageList) titles += item.title;
-        std::string entries;
-        for (const std::string& e : ListEntries(dialog)) entries += e;
+        std::wstring entries;
+        for (const std::wstring& e : ListEntries(dialog)) entries += e;
         EXPECT_EQ(entries, titles);  // the list box always shows the list
         return titles;
     }
@@ -44,9 +44,9 @@ TEST_F(ListCommands, DeleteSelectsTheItemThatTookThePlaceElseTheOneBefore)
 {
     const struct {
         int count, selection;
-        const char* left;
+        const wchar_t* left;
         int selected;
-    } cases[] = {{3, 0, "bc", 0}, {3, 1, "ac", 1}, {3, 2, "ab", 1}, {1, 0, "", -1}, {2, -1, "ab", -1}};
+    } cases[] = {{3, 0, L"bc", 0}, {3, 1, L"ac", 1}, {3, 2, L"ab", 1}, {1, 0, L"", -1}, {2, -1, L"ab", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.count << " items, delete " << c.selection);
         TearDown();
@@ -64,11 +64,11 @@ TEST_F(ListCommands, DeleteSelectsTheItemThatTookThePlaceElseTheOneBefore)
             EXPECT_EQ(Alive(before[i].mask), !deleted);
         }
         if (c.selected >= 0) {
-            EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0),
+            EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0),
                       reinterpret_cast<LRESULT>(imageList[c.selected].preview));
         } else {
             EXPECT_FALSE(Enabled(IDC_DELETE));
-            EXPECT_EQ(SendDlgItemMessageA(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+            EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
         }
     }
 }
@@ -93,27 +93,27 @@ TEST_F(ListCommands, MovedItemsTakeEveryFieldAlong)
 
     Select(1);
     Command(IDC_UP);
-    EXPECT_EQ(Titles(), "bac");
+    EXPECT_EQ(Titles(), L"bac");
     EXPECT_EQ(Selection(), 0);
     expectSame(imageList[0], before[1]);
     expectSame(imageList[1], before[0]);
-    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "mask-b");  // the moved item is still shown
+    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"mask-b");  // the moved item is still shown
     EXPECT_FALSE(Enabled(IDC_UP));
 
     Command(IDC_UP);  // already first
     Command(IDC_DOWN);
     Command(IDC_DOWN);
-    EXPECT_EQ(Titles(), "acb");
+    EXPECT_EQ(Titles(), L"acb");
     EXPECT_EQ(Selection(), 2);
     expectSame(imageList[2], before[1]);
     expectSame(imageList[1], before[2]);
     Command(IDC_DOWN);  // already last
-    EXPECT_EQ(Titles(), "acb");
+    EXPECT_EQ(Titles(), L"acb");
 
     Select(-1);
     Command(IDC_UP);
     Command(IDC_DOWN);
-    EXPECT_EQ(Titles(), "acb");
+    EXPECT_EQ(Titles(), L"acb");
     for (const LISTITEM& item : before) EXPECT_TRUE(Alive(item.image) && Alive(item.preview) && Alive(item.mask));
 }
 
@@ -122,11 +122,11 @@ TEST_F(ListCommands, ClearDeletesEveryBitmapAndEmptiesTheDialog)
     AddItems(3);
     const std::vector<LISTITEM> before = imageList;
     Select(1);
-    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "mask-b");
+    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"mask-b");
     Command(IDC_CLEAR);
     EXPECT_TRUE(imageList.empty());
-    EXPECT_EQ(Titles(), "");
-    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), "");
+    EXPECT_EQ(Titles(), L"");
+    EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
     EXPECT_FALSE(Enabled(IDC_CREATE));
     EXPECT_FALSE(Enabled(IDC_CLEAR));
     for (const LISTITEM& item : before) EXPECT_FALSE(Alive(item.image) || Alive(item.preview) || Alive(item.mask));
@@ -138,23 +138,23 @@ TEST_F(ListCommands, RightClickSelectsTheItemUnderTheMouseAndItsMenuDeletesIt)
     Select(0);
     HWND list = GetDlgItem(dialog, IDC_IMAGELIST);
     RECT item;
-    SendMessageA(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
+    SendMessageW(list, LB_GETITEMRECT, 2, reinterpret_cast<LPARAM>(&item));
     POINT at = {item.left + 3, item.top + 2};
     ClientToScreen(list, &at);
     // The menu runs its own loop: the keys waiting in the queue choose its one item.
     SetForegroundWindow(dialog);
     SetFocus(list);
-    PostMessageA(list, WM_KEYDOWN, VK_DOWN, 0);
-    PostMessageA(list, WM_KEYDOWN, VK_RETURN, 0);
-    SendMessageA(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(at.x, at.y));
+    PostMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(list, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(at.x, at.y));
     PumpMessages();
-    EXPECT_EQ(Titles(), "ab");
+    EXPECT_EQ(Titles(), L"ab");
     EXPECT_EQ(Selection(), 1);
 
     // Elsewhere in the dialog no menu opens, and nothing changes.
-    SendMessageA(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dialog), MAKELPARAM(at.x, at.y));
+    SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(dialog), MAKELPARAM(at.x, at.y));
     PumpMessages();
-    EXPECT_EQ(Titles(), "ab");
+    EXPECT_EQ(Titles(), L"ab");
 }
 
 }  // namespace

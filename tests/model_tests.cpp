@@ -1,4 +1,4 @@
-// tests/model_tests.cpp - the byte block and the list record.
+// tests/model_tests.cpp - the byte block, the list record and paths as the system takes them.
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -7,6 +7,7 @@
 
 #include "model/data_stream.h"
 #include "model/list_item.h"
+#include "model/system_path.h"
 #include "support/test_support.h"
 
 namespace {
@@ -92,14 +93,14 @@ TEST(ListItem, CopyDuplicatesTextsAndBytesButSharesBitmaps)
         EXPECT_EQ(item.mask, nullptr);
         EXPECT_EQ(item.flags, 0u);
         EXPECT_EQ(item.pngData.size, 0u);
-        item.title = "icon.png";
+        item.title = L"icon.png";
         item.image = image;
         item.preview = preview;
         item.mode = 111;
         item.flags = ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA;
         item.pngData.Append("\x89PNG", 4);
         LISTITEM copy = item;
-        EXPECT_EQ(copy.title, "icon.png");
+        EXPECT_EQ(copy.title, L"icon.png");
         EXPECT_EQ(copy.image, image);
         EXPECT_EQ(copy.preview, preview);
         EXPECT_NE(copy.pngData.data, item.pngData.data);
@@ -110,6 +111,37 @@ TEST(ListItem, CopyDuplicatesTextsAndBytesButSharesBitmaps)
     EXPECT_EQ(GetObjectType(preview), static_cast<DWORD>(OBJ_BITMAP));
     DeleteObject(image);
     DeleteObject(preview);
+}
+
+TEST(SystemPath, LongPathsTakeThePrefixThatLiftsTheLimit)
+{
+    // The full form of a path counts, in characters (UTF-16 units), not bytes.
+    const std::wstring folder = L"C:\\图标\\" + std::wstring(244, L'a');  // 250 characters
+    const std::wstring name = L"\\🎨" + std::wstring(4, L'b');           // 7
+    struct Case {
+        std::wstring path, expected;
+    };
+    const Case cases[] = {
+        {L"C:\\icons\\a.png", L"C:\\icons\\a.png"},
+        {L"a.png", L"a.png"},  // relative and short: as it is
+        {folder + name + L"cd", folder + name + L"cd"},  // 259 characters: still short enough
+        {folder + name + L"cde", L"\\\\?\\" + folder + name + L"cde"},
+        {folder + L"\\x\\..\\.\\" + name.substr(1) + L"cde", L"\\\\?\\" + folder + name + L"cde"},
+        {L"C:/icons/" + std::wstring(300, L'c'), L"\\\\?\\C:\\icons\\" + std::wstring(300, L'c')},
+        {L"\\\\server\\share\\" + std::wstring(300, L'd'), L"\\\\?\\UNC\\server\\share\\" + std::wstring(300, L'd')},
+        {L"\\\\?\\C:\\" + std::wstring(300, L'e'), L"\\\\?\\C:\\" + std::wstring(300, L'e')},
+        {L"\\\\.\\pipe\\" + std::wstring(300, L'f'), L"\\\\.\\pipe\\" + std::wstring(300, L'f')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SystemPath(c.path.c_str()), c.expected) << Utf8(c.path);
+
+    // A relative path is long when its full form is.
+    wchar_t current[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_GT(length, 0u);
+    std::wstring full = current;
+    if (full.back() != L'\\') full += L'\\';
+    const std::wstring relative(MAX_PATH - full.size(), L'g');
+    EXPECT_EQ(SystemPath(relative.c_str()), L"\\\\?\\" + full + relative);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::vector<CHUNK> Chunks(const unsigned char* png, size_t size)
     return chunks;
 }
 
-std::vector<int> JsonNumbers(const std::string& path)
+std::vector<int> JsonNumbers(const std::wstring& path)
 {
     std::vector<unsigned char> text = ReadWholeFile(path);
     std::vector<int> numbers;
@@ -49,19 +49,19 @@ std::vector<int> JsonNumbers(const std::string& path)
     return numbers;
 }
 
-std::string BaseName(const std::string& path)
+std::wstring BaseName(const std::wstring& path)
 {
-    const std::string name = path.substr(path.rfind('/') + 1);
-    return name.substr(0, name.rfind('.'));
+    const std::wstring name = path.substr(path.rfind(L'/') + 1);
+    return name.substr(0, name.rfind(L'.'));
 }
 
 TEST(PngReader, PngSuiteMatchesTheReferenceAfterGamma)
 {
     int checked = 0;
-    for (const std::string& path : ListFiles(TestDataPath("pngsuite/png"), "*.png")) {
-        const std::string name = BaseName(path);
+    for (const std::wstring& path : ListFiles(TestDataPath(L"pngsuite/png"), L"*.png")) {
+        const std::wstring name = BaseName(path);
         ScopedGdiObject<HBITMAP> bitmap(LoadPngFile(path.c_str()));
-        if (name[0] == 'x') {
+        if (name[0] == L'x') {
             EXPECT_EQ(bitmap.handle, nullptr) << name;
             continue;
         }
@@ -85,7 +85,7 @@ TEST(PngReader, PngSuiteMatchesTheReferenceAfterGamma)
         EXPECT_EQ(info.bmBitsPixel, alpha ? 32 : 24) << name;
 
         // References are the raw samples; 16-bit ones keep all 16 bits.
-        const std::vector<int> reference = JsonNumbers(TestDataPath("pngsuite/json/" + name + ".json"));
+        const std::vector<int> reference = JsonNumbers(TestDataPath(L"pngsuite/json/" + name + L".json"));
         ASSERT_EQ(reference.size(), static_cast<size_t>(width) * height * 4) << name;
         const double top = depth == 16 ? 65535.0 : 255.0;
         const double exponent = 1.0 / (fileGamma * 2.2);
@@ -108,9 +108,9 @@ TEST(PngReader, PngSuiteMatchesTheReferenceAfterGamma)
 
 TEST(PngReader, InterlacedFilesGiveTheSameBitmap)
 {
-    for (const std::string& path : ListFiles(TestDataPath("pngsuite/png"), "basi*.png")) {
-        std::string plain = path;
-        plain.replace(plain.rfind("basi"), 4, "basn");
+    for (const std::wstring& path : ListFiles(TestDataPath(L"pngsuite/png"), L"basi*.png")) {
+        std::wstring plain = path;
+        plain.replace(plain.rfind(L"basi"), 4, L"basn");
         ScopedGdiObject<HBITMAP> interlaced(LoadPngFile(path.c_str()));
         ScopedGdiObject<HBITMAP> progressive(LoadPngFile(plain.c_str()));
         ASSERT_TRUE(interlaced.handle && progressive.handle) << path;
@@ -121,10 +121,10 @@ TEST(PngReader, InterlacedFilesGiveTheSameBitmap)
 TEST(PngReader, LibpngTestFilesLoadAndCrashersAreSurvived)
 {
     int loaded = 0;
-    for (const char* folder : {"contrib/testpngs", "contrib/pngsuite"}) {
-        for (const std::string& path : ListFiles(LibpngPath(folder), "*.png")) {
+    for (const wchar_t* folder : {L"contrib/testpngs", L"contrib/pngsuite"}) {
+        for (const std::wstring& path : ListFiles(LibpngPath(folder), L"*.png")) {
             ScopedGdiObject<HBITMAP> bitmap(LoadPngFile(path.c_str()));
-            const bool damaged = BaseName(path)[0] == 'x' || path.find("/bad_") != std::string::npos;
+            const bool damaged = BaseName(path)[0] == L'x' || path.find(L"/bad_") != std::wstring::npos;
             if (!damaged) {
                 EXPECT_NE(bitmap.handle, nullptr) << path;
                 loaded += bitmap.handle != nullptr;
@@ -132,9 +132,9 @@ TEST(PngReader, LibpngTestFilesLoadAndCrashersAreSurvived)
         }
     }
     EXPECT_GT(loaded, 150);
-    const std::vector<std::string> crashers = ListFiles(LibpngPath("contrib/testpngs/crashers"), "*.png");
+    const std::vector<std::wstring> crashers = ListFiles(LibpngPath(L"contrib/testpngs/crashers"), L"*.png");
     EXPECT_FALSE(crashers.empty());
-    for (const std::string& path : crashers) {
+    for (const std::wstring& path : crashers) {
         HBITMAP bitmap = LoadPngFile(path.c_str());
         if (bitmap) DeleteObject(bitmap);
     }
@@ -142,10 +142,10 @@ TEST(PngReader, LibpngTestFilesLoadAndCrashersAreSurvived)
 
 TEST(PngReader, RefusesWhatIsNotAWholePngAndClosesTheFile)
 {
-    const std::vector<unsigned char> png = ReadWholeFile(TestDataPath("pngsuite/png/basn6a08.png"));
+    const std::vector<unsigned char> png = ReadWholeFile(TestDataPath(L"pngsuite/png/basn6a08.png"));
     const std::vector<CHUNK> chunks = Chunks(png.data(), png.size());
     ASSERT_EQ(chunks.back().type, "IEND");
-    const std::vector<unsigned char> bmp = ReadWholeFile(TestDataPath("bmpsuite/g/rgb24.bmp"));
+    const std::vector<unsigned char> bmp = ReadWholeFile(TestDataPath(L"bmpsuite/g/rgb24.bmp"));
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
@@ -162,17 +162,17 @@ TEST(PngReader, RefusesWhatIsNotAWholePngAndClosesTheFile)
              return b;
          }()},
     };
-    const std::string path = TempFilePath("reader.png");
+    const std::wstring path = TempFilePath(L"reader.png");
     for (const Case& c : cases) {
         ASSERT_TRUE(WriteWholeFile(path, c.bytes.data(), c.bytes.size()));
         EXPECT_EQ(LoadPngFile(path.c_str()), nullptr) << c.what;
         // The file is closed again: it can be opened without sharing and deleted.
-        HANDLE exclusive = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE exclusive = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         EXPECT_NE(exclusive, INVALID_HANDLE_VALUE) << c.what;
         CloseHandle(exclusive);
     }
-    DeleteFileA(path.c_str());
-    EXPECT_EQ(LoadPngFile(TestDataPath("no such file.png").c_str()), nullptr);
+    DeleteFileW(path.c_str());
+    EXPECT_EQ(LoadPngFile(TestDataPath(L"no such file.png").c_str()), nullptr);
 }
 
 // Decodes PNG bytes with libpng's own simplified reader, as blue, green, red, alpha.
@@ -195,7 +195,7 @@ TEST(PngWriter, EveryColourTypeRoundTrips)
     for (const char* name : {"basn0g01", "basn0g02", "basn0g04", "basn0g08", "basn0g16", "basn2c08", "basn2c16",
                              "basn3p01", "basn3p02", "basn3p04", "basn3p08", "basn4a08", "basn4a16", "basn6a08",
                              "basn6a16", "tbbn3p08", "tbrn2c08", "s01n3p01", "s39i3p04"}) {
-        ScopedGdiObject<HBITMAP> bitmap(LoadPngFile(TestDataPath(std::string("pngsuite/png/") + name + ".png").c_str()));
+        ScopedGdiObject<HBITMAP> bitmap(LoadPngFile(TestDataPath(L"pngsuite/png/" + FromUtf8(name) + L".png").c_str()));
         ASSERT_NE(bitmap.handle, nullptr) << name;
         const BITMAP info = BitmapInfo(bitmap.handle);
 
@@ -226,10 +226,10 @@ TEST(PngWriter, EveryColourTypeRoundTrips)
             }
 
         // Read back by the program's own reader: no gAMA was written, so nothing changes.
-        const std::string path = TempFilePath("roundtrip.png");
+        const std::wstring path = TempFilePath(L"roundtrip.png");
         ASSERT_TRUE(WriteWholeFile(path, stream.data, stream.size));
         ScopedGdiObject<HBITMAP> again(LoadPngFile(path.c_str()));
-        DeleteFileA(path.c_str());
+        DeleteFileW(path.c_str());
         ASSERT_NE(again.handle, nullptr) << name;
         EXPECT_EQ(BitmapInfo(again.handle).bmBitsPixel, info.bmBitsPixel) << name;
         EXPECT_EQ(ReadPixels32(again.handle), ReadPixels32(bitmap.handle)) << name;

@@ -1,7 +1,7 @@
 // app/resources/resource.h - every resource id of the program, by kind.
 #pragma once
 
-#include "../../model/message_ids.h"
+#include "model/message_ids.h"
 
 // Resources
 #define IDD_MAIN 1
@@ -50,3 +50,4 @@
 #define IDS_ERR_SIZEMISMATCH 10012
 #define IDS_ERR_NOALPHAMASK 10013
 #define IDS_FILTER_BMPPNG 10016
+#define IDS_ERRORCODE 10017  /* the error box for a value no text is known for */

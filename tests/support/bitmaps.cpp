@@ -3,6 +3,11 @@
 
 #include <cstring>
 
+#include "imaging/bitmap_utils.h"
+#include "imaging/image_limits.h"
+#include "imaging/png_writer.h"
+#include "model/win32_holders.h"
+
 HBITMAP MakeSection(int width, int height, int bits, const std::vector<RGBQUAD>& colors)
 {
     struct {
@@ -23,8 +28,38 @@ HBITMAP MakeSection(int width, int height, int bits, const std::vector<RGBQUAD>&
 BITMAP BitmapInfo(HBITMAP bitmap)
 {
     BITMAP info = {};
-    GetObjectA(bitmap, sizeof info, &info);
+    GetObjectW(bitmap, sizeof info, &info);
     return info;
+}
+
+BOOL BltBitmap(HBITMAP destination, HBITMAP source, int width, int height)
+{
+    ScopedMemoryDC from(nullptr), to(nullptr);
+    if (!from.dc || !to.dc) return FALSE;
+    ScopedSelectObject selectSource(from.dc, source);
+    ScopedSelectObject selectDestination(to.dc, destination);
+    if (!selectSource.previous || !selectDestination.previous) return FALSE;
+    return BitBlt(to.dc, 0, 0, width, height, from.dc, 0, 0, SRCCOPY);
+}
+
+namespace {
+
+HBITMAP CreateCopy(HBITMAP source, int width, int height, int bits)
+{
+    void* pixels = nullptr;
+    ScopedGdiObject<HBITMAP> copy(CreateBlankSection(nullptr, width, height, bits, &pixels));
+    if (!copy.handle || !BltBitmap(copy.handle, source, width, height)) return nullptr;
+    return copy.Release();
+}
+
+}  // namespace
+
+HBITMAP CreateCopy24(HBITMAP source, int width, int height) { return CreateCopy(source, width, height, 24); }
+HBITMAP CreateCopy32(HBITMAP source, int width, int height) { return CreateCopy(source, width, height, 32); }
+
+HBITMAP DuplicateBitmap(HBITMAP source)
+{
+    return static_cast<HBITMAP>(CopyImage(source, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
 unsigned char* SectionBits(HBITMAP bitmap) { return static_cast<unsigned char*>(BitmapInfo(bitmap).bmBits); }
@@ -67,4 +102,27 @@ std::vector<unsigned char> MakeBmp(int width, int height, int bits, uint32_t com
     for (uint32_t c : table) b.u32(c);
     b.data.insert(b.data.end(), pixels.begin(), pixels.end());
     return b.data;
+}
+
+std::vector<unsigned char> RampBmp(int width, int height, int bits)
+{
+    std::vector<uint32_t> table;
+    if (bits <= 8)
+        for (int i = 0; i < (1 << bits); ++i) table.push_back(static_cast<uint32_t>(i * 0x010101 * (255 / ((1 << bits) - 1))));
+    const size_t stride = static_cast<size_t>(DibRowBytes(width, bits));
+    std::vector<unsigned char> pixels(stride * height);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<unsigned char>(i * 7 + i / stride);
+    return MakeBmp(width, height, bits, BI_RGB, table, pixels);
+}
+
+std::vector<unsigned char> RampPng(int width, int height, int bits)
+{
+    ScopedGdiObject<HBITMAP> bitmap(MakeSection(width, height, bits));
+    unsigned char* p = SectionBits(bitmap.handle);
+    const size_t bytes = static_cast<size_t>(SectionStride(bitmap.handle)) * height;
+    for (size_t i = 0; i < bytes; ++i) p[i] = static_cast<unsigned char>(i * 13 + 40);
+    GdiFlush();
+    DataStream stream;
+    if (!EncodePng(stream, bitmap.handle)) return {};
+    return std::vector<unsigned char>(stream.data, stream.data + stream.size);
 }

@@ -19,6 +19,15 @@ std::vector<uint32_t> ReadPixels32(HBITMAP bitmap, int* width = nullptr, int* he
 
 BITMAP BitmapInfo(HBITMAP bitmap);
 
+// Copies the top left width x height of the source onto the destination, pixel
+// for pixel; neither may be selected into a device context.
+BOOL BltBitmap(HBITMAP destination, HBITMAP source, int width, int height);
+// New bottom-up 24- or 32-bit sections holding the top left width x height of the source.
+HBITMAP CreateCopy24(HBITMAP source, int width, int height);
+HBITMAP CreateCopy32(HBITMAP source, int width, int height);
+// A new DIB section of the source's own depth and pixels.
+HBITMAP DuplicateBitmap(HBITMAP source);
+
 // Pixel (x, y), y counted from the top, of a 24- or 32-bit bottom-up section.
 unsigned char* PixelAt(HBITMAP bitmap, int x, int y);
 
@@ -35,3 +44,8 @@ struct Bytes {
 std::vector<unsigned char> MakeBmp(int width, int height, int bits, uint32_t compression,
                                    const std::vector<uint32_t>& table, const std::vector<unsigned char>& pixels,
                                    uint32_t clrUsed = 0, uint32_t sizeImage = 0);
+
+// A BMP file of the given depth whose pixels are a ramp (palettes are grey ramps).
+std::vector<unsigned char> RampBmp(int width, int height, int bits);
+// A PNG file written by the program's own encoder from a ramp bitmap of 24 or 32 bits.
+std::vector<unsigned char> RampPng(int width, int height, int bits);

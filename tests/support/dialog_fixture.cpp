@@ -4,36 +4,73 @@
 #include "app/app_state.h"
 #include "app/main_dialog.h"
 #include "app/resources/resource.h"
+#include "model/system_path.h"
 #include "support/bitmaps.h"
 
-std::string ControlText(HWND dialog, int id)
+TempFiles::~TempFiles()
 {
-    char text[1024] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
+    for (const std::wstring& f : files) DeleteFileW(SystemPath(f.c_str()).c_str());
+    for (auto f = folders.rbegin(); f != folders.rend(); ++f) RemoveDirectoryW(SystemPath(f->c_str()).c_str());
+}
+
+std::wstring TempFiles::Folder(const std::wstring& path)
+{
+    // The \\?\ form at every length: a folder's limit lies below MAX_PATH.
+    std::wstring full(GetFullPathNameW(path.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr));
+    CreateDirectoryW((L"\\\\?\\" + full).c_str(), nullptr);
+    folders.push_back(path);
+    return path;
+}
+
+std::wstring TempFiles::Write(const std::wstring& path, const std::vector<unsigned char>& bytes)
+{
+    if (!WriteWholeFile(path, bytes.data(), bytes.size())) ADD_FAILURE() << "can't write " << Utf8(path);
+    return Later(path);
+}
+
+std::wstring TempFiles::Later(const std::wstring& path)
+{
+    files.push_back(path);
+    return path;
+}
+
+std::wstring LongFolder(TempFiles& temp)
+{
+    const std::wstring name = L"图标文件夹🎨" + std::wstring(50, L'图');
+    std::wstring folder = temp.Folder(TempFilePath(L"long"));
+    for (int i = 0; i < 5; ++i) folder = temp.Folder(folder + L"\\" + name);
+    if (folder.size() <= 300) ADD_FAILURE() << "only " << folder.size() << " characters";
+    return folder;
+}
+
+std::wstring WindowText(HWND window)
+{
+    std::wstring text(static_cast<size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(window, &text[0], static_cast<int>(text.size()))));
     return text;
 }
 
-std::vector<std::string> ListEntries(HWND dialog)
+std::wstring ControlText(HWND dialog, int id) { return WindowText(GetDlgItem(dialog, id)); }
+
+std::vector<std::wstring> ListEntries(HWND dialog)
 {
     // Asked in UTF-16, which also crosses into another process's list box.
-    std::vector<std::string> entries;
+    std::vector<std::wstring> entries;
     HWND list = GetDlgItem(dialog, IDC_IMAGELIST);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
     for (LRESULT i = 0; i < count; ++i) {
         std::wstring text(static_cast<size_t>(SendMessageW(list, LB_GETTEXTLEN, i, 0)) + 1, L'\0');
-        SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]));
-        char ansi[2048] = "";
-        WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi, sizeof ansi, nullptr, nullptr);
-        entries.push_back(ansi);
+        text.resize(static_cast<size_t>(SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(&text[0]))));
+        entries.push_back(text);
     }
     return entries;
 }
 
 void MainDialog::SetUp()
 {
-    appInstance = GetModuleHandleA(nullptr);
-    LoadCornerNames();
-    dialog = CreateDialogParamA(appInstance, MAKEINTRESOURCEA(IDD_MAIN), nullptr, MainDialogProc, 0);
+    appInstance = GetModuleHandleW(nullptr);
+    dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
     ASSERT_NE(dialog, nullptr);
     ShowWindow(dialog, SW_SHOW);
     PumpMessages();
@@ -47,28 +84,33 @@ void MainDialog::TearDown()
     PumpMessages();
 }
 
-LISTITEM& MainDialog::AddItem(const char* title, int bits, int mode, int width, int height)
+LISTITEM& MainDialog::AddItem(const wchar_t* title, int bits, int mode, int width, int height)
 {
     LISTITEM item;
     item.title = title;
     item.image = MakeSection(width, height, bits);
     item.mode = mode;
     imageList.push_back(item);
-    SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
+    SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
     return imageList.back();
 }
 
 void MainDialog::Select(int index)
 {
-    SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_SETCURSEL, index, 0);
+    SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, index, 0);
     UpdateControls(dialog);
 }
 
-int MainDialog::Selection() { return static_cast<int>(SendDlgItemMessageA(dialog, IDC_IMAGELIST, LB_GETCURSEL, 0, 0)); }
+int MainDialog::Selection() { return static_cast<int>(SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_GETCURSEL, 0, 0)); }
 
 void MainDialog::Command(int id, int code)
 {
-    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+void MainDialog::Drop(const std::vector<std::wstring>& files)
+{
+    SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
 }
 
 namespace {
@@ -103,12 +145,12 @@ HWND WaitForWindow(RUNNING& running, HWND previous)
     return find.found;
 }
 
-bool Start(const std::string& commandLine, RUNNING& running)
+bool Start(const std::wstring& commandLine, RUNNING& running)
 {
-    STARTUPINFOA startup = {};
+    STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &running.process))
+    std::wstring line = commandLine;
+    if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &running.process))
         return false;
     running.window = WaitForWindow(running, nullptr);
     return running.window != nullptr;

@@ -15,7 +15,7 @@ struct INFO256 {
 bool ReadBits(HBITMAP bitmap, int bits, REFERENCEENTRY& entry, std::vector<unsigned char>& out, bool monochrome)
 {
     BITMAP info = {};
-    GetObjectA(bitmap, sizeof info, &info);
+    GetObjectW(bitmap, sizeof info, &info);
     INFO256 request = {};
     request.header.biSize = sizeof request.header;
     request.header.biWidth = info.bmWidth;
@@ -48,7 +48,7 @@ bool ReadBits(HBITMAP bitmap, int bits, REFERENCEENTRY& entry, std::vector<unsig
 void OpaqueWhereVisible(HBITMAP image, REFERENCEENTRY& entry)
 {
     BITMAP info = {};
-    GetObjectA(image, sizeof info, &info);
+    GetObjectW(image, sizeof info, &info);
     if (info.bmBitsPixel != 32) return;
     for (size_t i = 3; i < entry.xorBits.size(); i += 4)
         if (entry.xorBits[i]) return;
@@ -113,7 +113,7 @@ HBITMAP WorkingCopyWithBlack(HBITMAP image, int* bits)
 REFERENCEENTRY ReferenceOpaqueEntry(HBITMAP image)
 {
     BITMAP info = {};
-    GetObjectA(image, sizeof info, &info);
+    GetObjectW(image, sizeof info, &info);
     HBITMAP working = info.bmBitsPixel == 32 ? CreateCopy24(image, info.bmWidth, info.bmHeight) : DuplicateBitmap(image);
     REFERENCEENTRY entry;
     entry.ok = ReadBits(working, info.bmBitsPixel == 32 ? 24 : info.bmBitsPixel, entry, entry.xorBits, false);
@@ -125,7 +125,7 @@ REFERENCEENTRY ReferenceOpaqueEntry(HBITMAP image)
 REFERENCEENTRY ReferenceColorKeyEntry(HBITMAP image, int corner, COLORREF key)
 {
     BITMAP info = {};
-    GetObjectA(image, sizeof info, &info);
+    GetObjectW(image, sizeof info, &info);
     const int w = info.bmWidth, h = info.bmHeight;
     HBITMAP original = DuplicateBitmap(image);
     HBITMAP mask = CreateBitmap(w, h, 1, 1, nullptr);
@@ -168,7 +168,7 @@ REFERENCEENTRY ReferenceColorKeyEntry(HBITMAP image, int corner, COLORREF key)
 REFERENCEENTRY ReferenceAlphaMaskEntry(HBITMAP image, HBITMAP maskImage)
 {
     BITMAP info = {};
-    GetObjectA(image, sizeof info, &info);
+    GetObjectW(image, sizeof info, &info);
     const int w = info.bmWidth, h = info.bmHeight;
     HBITMAP working = CreateCopy32(image, w, h);
     HBITMAP maskCopy = DuplicateBitmap(maskImage);

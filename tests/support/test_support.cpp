@@ -1,86 +1,100 @@
 // tests/support/test_support.cpp
 #include "support/test_support.h"
 
-#include "app/app_state.h"
-#include "model/image_list.h"
+#include <shlobj.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
+#include <cwchar>
+
+#include "app/app_state.h"
+#include "model/image_list.h"
+#include "model/system_path.h"
+#include "model/win32_holders.h"
 
 #ifndef PICTAVOR_TESTDATA
 #error "PICTAVOR_TESTDATA must name the corpora folder"
 #endif
 
 std::vector<MESSAGEBOXCALL> messageBoxCalls;
-std::function<BOOL(LPOPENFILENAMEA)> answerOpenDialog;
-std::function<BOOL(LPOPENFILENAMEA)> answerSaveDialog;
-std::function<BOOL(LPCHOOSECOLORA)> answerColorDialog;
+std::function<BOOL(LPOPENFILENAMEW)> answerOpenDialog;
+std::function<BOOL(LPOPENFILENAMEW)> answerSaveDialog;
+std::function<BOOL(LPCHOOSECOLORW)> answerColorDialog;
 DWORD commonDialogError;
 
-std::string TestDataPath(const std::string& relative) { return std::string(PICTAVOR_TESTDATA) + "/" + relative; }
-std::string LibpngPath(const std::string& relative) { return std::string(PICTAVOR_LIBPNG_DIR) + "/" + relative; }
-std::string BinaryPath(const std::string& relative) { return std::string(PICTAVOR_BINARY_DIR) + "/" + relative; }
+std::wstring TestDataPath(const std::wstring& relative) { return FromUtf8(PICTAVOR_TESTDATA) + L"/" + relative; }
+std::wstring LibpngPath(const std::wstring& relative) { return FromUtf8(PICTAVOR_LIBPNG_DIR) + L"/" + relative; }
+std::wstring BinaryPath(const std::wstring& relative) { return FromUtf8(PICTAVOR_BINARY_DIR) + L"/" + relative; }
 
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern)
+std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstring& pattern)
 {
-    std::vector<std::string> files;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "/" + pattern).c_str(), &found);
+    std::vector<std::wstring> files;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(SystemPath((folder + L"/" + pattern).c_str()).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return files;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + "/" + found.cFileName);
-    } while (FindNextFileA(search, &found));
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) files.push_back(folder + L"/" + found.cFileName);
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     std::sort(files.begin(), files.end());
     return files;
 }
 
-std::string Ansi(const char* utf8)
+std::string Utf8(const std::wstring& text)
 {
-    wchar_t wide[1024];
-    int n = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 1024);
-    char ansi[2048];
-    n = WideCharToMultiByte(CP_ACP, 0, wide, n, ansi, sizeof ansi, nullptr, nullptr);
-    return n > 0 ? std::string(ansi) : std::string();
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string utf8(static_cast<size_t>(n), '\0');
+    if (n) WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &utf8[0], n, nullptr, nullptr);
+    return utf8;
 }
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path)
+std::wstring FromUtf8(const std::string& text)
+{
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    if (n) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+
+std::vector<unsigned char> ReadWholeFile(const std::wstring& path)
 {
     std::vector<unsigned char> bytes;
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return bytes;
+    ScopedFile file(CreateFileW(SystemPath(path.c_str()).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE) return bytes;
     unsigned char chunk[65536];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-    std::fclose(file);
+    DWORD n = 0;
+    while (ReadFile(file.handle, chunk, sizeof chunk, &n, nullptr) && n > 0) bytes.insert(bytes.end(), chunk, chunk + n);
     return bytes;
 }
 
-bool WriteWholeFile(const std::string& path, const void* bytes, size_t size)
+bool WriteWholeFile(const std::wstring& path, const void* bytes, size_t size)
 {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool ok = std::fwrite(bytes, 1, size, file) == size;
-    return std::fclose(file) == 0 && ok;
+    ScopedFile file(CreateFileW(SystemPath(path.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                                nullptr));
+    if (file.handle == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    return WriteFile(file.handle, bytes, static_cast<DWORD>(size), &written, nullptr) && written == size;
 }
 
-std::string TempFilePath(const char* name)
+std::wstring TempFilePath(const std::wstring& name)
 {
-    char folder[MAX_PATH];
-    GetTempPathA(sizeof folder, folder);
-    return std::string(folder) + "pictavor-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+    std::wstring folder(GetTempPathW(0, nullptr), L'\0');
+    folder.resize(GetTempPathW(static_cast<DWORD>(folder.size()), &folder[0]));
+    return folder + L"pictavor-" + std::to_wstring(GetCurrentProcessId()) + L"-" + name;
 }
 
 namespace {
 
-int WINAPI RecordMessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    messageBoxCalls.push_back({owner, text ? text : "", caption != nullptr, type, GetFocus(), imageList.size()});
+    messageBoxCalls.push_back({owner, text ? text : L"", caption != nullptr, type, GetFocus(), imageList.size()});
     return IDOK;
 }
-BOOL WINAPI FakeOpenDialog(LPOPENFILENAMEA ofn) { return answerOpenDialog ? answerOpenDialog(ofn) : FALSE; }
-BOOL WINAPI FakeSaveDialog(LPOPENFILENAMEA ofn) { return answerSaveDialog ? answerSaveDialog(ofn) : FALSE; }
-BOOL WINAPI FakeColorDialog(LPCHOOSECOLORA cc) { return answerColorDialog ? answerColorDialog(cc) : FALSE; }
+BOOL WINAPI FakeOpenDialog(LPOPENFILENAMEW ofn) { return answerOpenDialog ? answerOpenDialog(ofn) : FALSE; }
+BOOL WINAPI FakeSaveDialog(LPOPENFILENAMEW ofn) { return answerSaveDialog ? answerSaveDialog(ofn) : FALSE; }
+BOOL WINAPI FakeColorDialog(LPCHOOSECOLORW cc) { return answerColorDialog ? answerColorDialog(cc) : FALSE; }
 DWORD WINAPI FakeDialogError() { return commonDialogError; }
 
 const MODALSERVICES fakeServices = {RecordMessageBox, FakeOpenDialog, FakeSaveDialog, FakeColorDialog,
@@ -99,12 +113,45 @@ ScopedFakeModalServices::ScopedFakeModalServices() : previous(SetModalServices(&
 
 ScopedFakeModalServices::~ScopedFakeModalServices() { SetModalServices(previous); }
 
-std::string SystemText(DWORD error)
+FILEDIALOGCALL RecordFileDialog(const OPENFILENAMEW* ofn)
 {
-    char text[256] = "";
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, text, sizeof text,
-                   nullptr);
-    return text;
+    FILEDIALOGCALL call = {*ofn, ofn->lpstrTitle ? ofn->lpstrTitle : L"", L"", ofn->lpstrFile ? ofn->lpstrFile : L""};
+    for (LPCWSTR p = ofn->lpstrFilter; p && *p; p += std::wcslen(p) + 1) call.filter += std::wstring(p) + L"|";
+    return call;
+}
+
+HDROP MakeDrop(const std::vector<std::wstring>& files, bool wide)
+{
+    std::vector<unsigned char> names;
+    for (const std::wstring& f : files) {
+        if (wide) {
+            names.insert(names.end(), reinterpret_cast<const unsigned char*>(f.c_str()),
+                         reinterpret_cast<const unsigned char*>(f.c_str() + f.size() + 1));
+        } else {
+            const int n = WideCharToMultiByte(CP_ACP, 0, f.c_str(), -1, nullptr, 0, nullptr, nullptr);
+            std::string ansi(static_cast<size_t>(n), '\0');
+            WideCharToMultiByte(CP_ACP, 0, f.c_str(), -1, &ansi[0], n, nullptr, nullptr);
+            names.insert(names.end(), ansi.begin(), ansi.end());
+        }
+    }
+    names.insert(names.end(), wide ? sizeof(wchar_t) : 1, 0);
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + names.size());
+    auto* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+    drop->pFiles = sizeof(DROPFILES);
+    drop->fWide = wide;
+    std::memcpy(drop + 1, names.data(), names.size());
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
+
+std::wstring SystemText(DWORD error)
+{
+    LPWSTR text = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_ALLOCATE_BUFFER, nullptr, error, 0,
+        reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    ScopedLocalMemory owned(text);
+    return length ? std::wstring(text, length) : std::wstring();
 }
 
 size_t GdiCapacity()
@@ -119,9 +166,9 @@ size_t GdiCapacity()
 void PumpMessages()
 {
     MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) continue;
         TranslateMessage(&message);
-        DispatchMessageA(&message);
+        DispatchMessageW(&message);
     }
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <string>
@@ -10,24 +11,26 @@
 #include "app/modal_services.h"
 
 // A path below the corpora folder, in Windows form.
-std::string TestDataPath(const std::string& relative);
-std::string LibpngPath(const std::string& relative);
-std::string BinaryPath(const std::string& relative);
+std::wstring TestDataPath(const std::wstring& relative);
+std::wstring LibpngPath(const std::wstring& relative);
+std::wstring BinaryPath(const std::wstring& relative);
 
 // Every file in a folder whose name matches the pattern ("*.bmp"), sorted.
-std::vector<std::string> ListFiles(const std::string& folder, const std::string& pattern);
+std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstring& pattern);
 
-// A UTF-8 text converted to the ANSI code page, for comparing with what the program shows.
-std::string Ansi(const char* utf8);
+std::vector<unsigned char> ReadWholeFile(const std::wstring& path);
+bool WriteWholeFile(const std::wstring& path, const void* bytes, size_t size);
+// A path in the temporary folder, unique to this process.
+std::wstring TempFilePath(const std::wstring& name);
 
-std::vector<unsigned char> ReadWholeFile(const std::string& path);
-bool WriteWholeFile(const std::string& path, const void* bytes, size_t size);
-std::string TempFilePath(const char* name);
+// Text converted between UTF-16 and UTF-8, for files and messages.
+std::string Utf8(const std::wstring& text);
+std::wstring FromUtf8(const std::string& text);
 
 // Records the message boxes the program shows and answers them with IDOK.
 struct MESSAGEBOXCALL {
     HWND owner;
-    std::string text;
+    std::wstring text;
     bool hasCaption;
     UINT type;
     HWND focus;         // the keyboard focus when the box was shown
@@ -37,9 +40,9 @@ extern std::vector<MESSAGEBOXCALL> messageBoxCalls;
 
 // How the fake common dialogs answer; empty functions answer "cancelled".
 // commonDialogError is what CommDlgExtendedError then reports.
-extern std::function<BOOL(LPOPENFILENAMEA)> answerOpenDialog;
-extern std::function<BOOL(LPOPENFILENAMEA)> answerSaveDialog;
-extern std::function<BOOL(LPCHOOSECOLORA)> answerColorDialog;
+extern std::function<BOOL(LPOPENFILENAMEW)> answerOpenDialog;
+extern std::function<BOOL(LPOPENFILENAMEW)> answerSaveDialog;
+extern std::function<BOOL(LPCHOOSECOLORW)> answerColorDialog;
 extern DWORD commonDialogError;
 
 // Installs the recording services for the life of the object and resets the answers.
@@ -51,8 +54,20 @@ struct ScopedFakeModalServices {
     const MODALSERVICES* previous;
 };
 
+// What a file dialog was asked: its title, its filter list as "name|pattern|..."
+// and the text its file name box started with.
+struct FILEDIALOGCALL {
+    OPENFILENAMEW ofn;
+    std::wstring title, filter, initial;
+};
+FILEDIALOGCALL RecordFileDialog(const OPENFILENAMEW* ofn);
+
+// A drop of the files in UTF-16, as the shell makes it (or in the ANSI code
+// page, as older programs make it, when `wide` is false).
+HDROP MakeDrop(const std::vector<std::wstring>& files, bool wide = true);
+
 // The system's text for an error code, as the error box shows it.
-std::string SystemText(DWORD error);
+std::wstring SystemText(DWORD error);
 
 // How many more GDI objects fit: 1 x 1 bitmaps are made until one fails, then
 // freed. Wine keeps no per-process count, so a leak shows as a difference.
