@@ -6,12 +6,6 @@
 #include "imaging/bitmap_utils.h"
 #include "model/win32_holders.h"
 
-namespace {
-
-constexpr int kPreviewSide = 90;  // the size of the main window's preview
-
-}  // namespace
-
 BOOL MakeEntryItem(ICONENTRY& entry, LISTITEM& item)
 {
     ScopedGdiObject<HBITMAP> preview(CreatePreview(entry.image, kPreviewSide, kPreviewSide));

@@ -152,16 +152,16 @@ TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
 // of 60000 x 60000 pixels.
 TEST_F(AddFiles, ImagesTooLargeToHoldAreToldAsSuchAndChangeNothing)
 {
-    const std::string tooLarge = Ansi("图像太大，无法打开。");
-    AddImageFile(dialog, Corpus("bmpsuite/g/rgb24.bmp").c_str());
+    const std::wstring tooLarge = L"图像太大，无法打开。";
+    AddImageFile(dialog, Corpus(L"bmpsuite/g/rgb24.bmp").c_str());
     const size_t before = GdiCapacity();
-    for (const char* name : {"large-16384.png", "large-30000.png", "large-60000.bmp"}) {
-        SCOPED_TRACE(name);
+    for (const wchar_t* name : {L"large-16384.png", L"large-30000.png", L"large-60000.bmp"}) {
+        SCOPED_TRACE(Utf8(name));
         messageBoxCalls.clear();
-        AddImageFile(dialog, BinaryPath(std::string("large-images/") + name).c_str());
+        AddImageFile(dialog, BinaryPath(std::wstring(L"large-images/") + name).c_str());
         ASSERT_EQ(messageBoxCalls.size(), 1u);
         EXPECT_EQ(messageBoxCalls[0].text, tooLarge);
-        EXPECT_EQ(ListEntries(dialog), std::vector<std::string>{"rgb24.bmp"});
+        EXPECT_EQ(ListEntries(dialog), std::vector<std::wstring>{L"rgb24.bmp"});
         EXPECT_EQ(Selection(), 0);
     }
     EXPECT_EQ(GdiCapacity(), before);

@@ -66,11 +66,11 @@ double BestMilliseconds(int runs, WORK work)
     return best;
 }
 
-std::string WindowsPath(const std::string& unixPath)
+std::wstring WindowsPath(const std::string& unixPath)
 {
-    std::string path = "Z:" + unixPath;
-    for (char& c : path)
-        if (c == '/') c = '\\';
+    std::wstring path = L"Z:" + FromUtf8(unixPath);
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
     return path;
 }
 
@@ -105,7 +105,7 @@ std::vector<double> PillowTimes(const std::vector<std::string>& specs, int runs)
     std::string line = "Z:\\usr\\bin\\python3 " + std::string(PICTAVOR_SOURCE_DIR) + "/tests/bench_sizes.py " +
                        results + " " + std::to_string(runs);
     for (const std::string& s : specs) line += " " + s;
-    DeleteFileA(WindowsPath(results).c_str());
+    DeleteFileW(WindowsPath(results).c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
@@ -126,7 +126,7 @@ std::vector<double> PillowTimes(const std::vector<std::string>& specs, int runs)
         }
         Sleep(100);
     }
-    DeleteFileA(WindowsPath(results).c_str());
+    DeleteFileW(WindowsPath(results).c_str());
     return times;
 }
 
@@ -217,7 +217,7 @@ int main()
     for (const std::string& d : details) std::printf("%s\n", d.c_str());
     for (MASTER& m : masters) {
         DeleteObject(m.image);
-        DeleteFileA(WindowsPath(m.raw).c_str());
+        DeleteFileW(WindowsPath(m.raw).c_str());
     }
     return 0;
 }

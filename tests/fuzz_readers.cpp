@@ -245,7 +245,7 @@ void FuzzIcons(const std::vector<std::vector<unsigned char>>& icons, const std::
     const DWORD start = GetTickCount();
     for (currentIndex = 0; currentIndex < count; ++currentIndex) {
         const size_t pick = Random() % icons.size();
-        currentInput = names[pick];
+        currentInput = FromUtf8(names[pick]);
         bytes = icons[pick];
         if (Random() % 2) MutateIconFields(bytes);
         if (Random() % 4) Mutate(bytes);

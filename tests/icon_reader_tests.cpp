@@ -557,7 +557,7 @@ TEST(IconEntries, TheHeaderDecidesTheSizeAndCursorsGetIconRecords)
 
 // ---- PNG entries ----
 
-std::vector<int> JsonNumbers(const std::string& path)
+std::vector<int> JsonNumbers(const std::wstring& path)
 {
     std::vector<unsigned char> text = ReadWholeFile(path);
     std::vector<int> numbers;
@@ -577,9 +577,10 @@ TEST(IconEntries, PngEntriesAreThePngsOwnSamples)
 {
     // The suite's samples without gamma, 16 bits rounded to 8; no alpha is 255.
     int checked = 0;
-    for (const std::string& path : ListFiles(TestDataPath("pngsuite/png"), "*.png")) {
+    for (const std::wstring& widePath : ListFiles(TestDataPath(L"pngsuite/png"), L"*.png")) {
+        const std::string path = Utf8(widePath);
         const std::string name = path.substr(path.rfind('/') + 1, path.rfind('.') - path.rfind('/') - 1);
-        const std::vector<unsigned char> png = ReadWholeFile(path);
+        const std::vector<unsigned char> png = ReadWholeFile(widePath);
         const std::vector<unsigned char> file = MakeIconFile({png});
         ICONENTRIES icon;
         const BOOL read = ReadIconBytes(file.data(), file.size(), icon);
@@ -597,7 +598,7 @@ TEST(IconEntries, PngEntriesAreThePngsOwnSamples)
         ASSERT_EQ(entry.width, width) << name;
         ASSERT_EQ(entry.height, height) << name;
         const int top = png[24] == 16 ? 65535 : 255;
-        const std::vector<int> reference = JsonNumbers(TestDataPath("pngsuite/json/" + name + ".json"));
+        const std::vector<int> reference = JsonNumbers(TestDataPath(FromUtf8("pngsuite/json/" + name + ".json")));
         ASSERT_EQ(reference.size(), static_cast<size_t>(width) * height * 4) << name;
         const std::vector<uint32_t> image = ImagePixels(entry.image);
         int mismatches = 0;
@@ -627,7 +628,7 @@ struct SOUNDICON {
     SOUNDICON()
     {
         bitmap = MakeBitmapEntry({16, 16, 8});
-        png = ReadWholeFile(TestDataPath("pngsuite/png/basn6a08.png"));
+        png = ReadWholeFile(TestDataPath(L"pngsuite/png/basn6a08.png"));
         file = MakeIconFile({bitmap, png});
     }
     // Offsets of the two entries' data and of their records' fields.
@@ -764,7 +765,7 @@ TEST(IconReader, IconsCutAtEveryLengthAreReadWithinTheirBytes)
     std::vector<std::vector<unsigned char>> entries;
     for (int bits : {1, 4, 8, 16, 24, 32}) entries.push_back(MakeBitmapEntry({5, 3, bits, bits == 32}));
     entries.push_back(MakeBitmapEntry({7, 2, 4, false, true}));
-    entries.push_back(ReadWholeFile(TestDataPath("pngsuite/png/basn3p02.png")));
+    entries.push_back(ReadWholeFile(TestDataPath(L"pngsuite/png/basn3p02.png")));
     const std::vector<unsigned char> whole = MakeIconFile(entries);
     GUARDEDBYTES guarded(whole.size());
     size_t readable = 0;
@@ -839,23 +840,23 @@ TEST(ProgramIcons, WhatIsNotAProgramWithIconsIsRefused)
 {
     std::vector<ICONGROUP> groups;
     ICONENTRIES icon;
-    const std::wstring missing = Wide(TempFilePath("no such program.exe"));
+    const std::wstring missing = TempFilePath(L"no such program.exe");
     EXPECT_FALSE(ListIconGroups(missing.c_str(), groups));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_FALSE(ReadIconGroup(missing.c_str(), ICONGROUP{}, icon));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 
     // "MZ" and nothing behind it, and an icon named as a program.
-    const std::string fake = TempFilePath("fake.exe");
+    const std::wstring fake = TempFilePath(L"fake.exe");
     for (const std::vector<unsigned char>& bytes : {std::vector<unsigned char>{'M', 'Z', 0, 0, 0, 0},
                                                     MakeIconFile({MakeBitmapEntry({16, 16, 4})})}) {
         ASSERT_TRUE(WriteWholeFile(fake, bytes.data(), bytes.size()));
-        EXPECT_FALSE(ListIconGroups(Wide(fake).c_str(), groups));
+        EXPECT_FALSE(ListIconGroups(fake.c_str(), groups));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
         EXPECT_TRUE(groups.empty());
     }
     // The module is freed again: the file can be replaced.
-    EXPECT_TRUE(DeleteFileA(fake.c_str()));
+    EXPECT_TRUE(DeleteFileW(fake.c_str()));
 
     // A library without icons, and a group it does not hold.
     wchar_t folder[MAX_PATH] = L"";
@@ -873,7 +874,7 @@ TEST(ProgramIcons, WhatIsNotAProgramWithIconsIsRefused)
 TEST(ProgramIcons, AProgramCopiedAsideIsReadAndLeftFree)
 {
     const std::wstring source = WineProgramPaths()[0];
-    const std::wstring copy = Wide(TempFilePath("copy.dll"));
+    const std::wstring copy = TempFilePath(L"copy.dll");
     ASSERT_TRUE(CopyFileW(source.c_str(), copy.c_str(), FALSE));
     std::vector<ICONGROUP> groups, expected;
     ASSERT_TRUE(ListIconGroups(copy.c_str(), groups));
@@ -910,8 +911,8 @@ TEST(FileKinds, TheFirstBytesDecide)
     };
     for (const CASE& c : cases) EXPECT_EQ(DetectFileKind(c.bytes.data(), c.bytes.size()), c.kind) << c.bytes.size();
     EXPECT_EQ(DetectFileKind(nullptr, 10), FILEKIND_UNKNOWN);
-    char self[MAX_PATH] = "";
-    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    wchar_t self[MAX_PATH] = L"";
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
     const std::vector<unsigned char> program = ReadWholeFile(self);
     EXPECT_EQ(DetectFileKind(program.data(), program.size()), FILEKIND_PE);
 }

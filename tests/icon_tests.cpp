@@ -679,9 +679,9 @@ TEST(PaletteImages, TransparentPixelsShowTheBackgroundInEveryMode)
         }
     }
     ASSERT_EQ(GetIndexColor(kFuchsia), RGB(255, 0, 255));
-    const std::string path = TempFilePath("palette-keys.ico");
+    const std::wstring path = TempFilePath(L"palette-keys.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     const std::vector<DIRENTRY> d = Directory(file);
     ASSERT_EQ(d.size(), items.list.size());
     for (size_t i = 0; i < d.size(); ++i) {

@@ -240,7 +240,7 @@ bool WriteComparison(const std::string& path, const PICTURE& master, const PICTU
     GdiFlush();
     DataStream png;
     if (!EncodePng(png, canvas.handle)) return false;
-    return WriteWholeFile(path, png.data, png.size);
+    return WriteWholeFile(FromUtf8(path), png.data, png.size);
 }
 
 }  // namespace

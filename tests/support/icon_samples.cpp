@@ -103,10 +103,10 @@ void AddEveryKindOfItem(SAMPLEITEMS& items)
 std::vector<unsigned char> WriteItemsAsIcon(const std::vector<LISTITEM>& items)
 {
     std::vector<tagMASKEDDIBINFO> entries;
-    const std::string path = TempFilePath("samples.ico");
+    const std::wstring path = TempFilePath(L"samples.ico");
     if (!BuildIconEntries(items, entries) || !WriteIconFile(path.c_str(), entries)) return {};
     std::vector<unsigned char> bytes = ReadWholeFile(path);
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     return bytes;
 }
 
@@ -123,14 +123,6 @@ std::vector<std::wstring> WineProgramPaths()
     return paths;
 }
 
-std::wstring Wide(const std::string& path)
-{
-    const int n = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-    std::wstring wide(n > 0 ? n : 1, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &wide[0], n);
-    wide.resize(n > 0 ? n - 1 : 0);
-    return wide;
-}
 
 GUARDEDBYTES::GUARDEDBYTES(size_t largest)
 {

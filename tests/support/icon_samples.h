@@ -35,8 +35,6 @@ std::vector<unsigned char> WriteItemsAsIcon(const std::vector<LISTITEM>& items);
 // Wine's own programs and libraries with icons, as Windows paths.
 std::vector<std::wstring> WineProgramPaths();
 
-// A Windows path in its wide form (from the ANSI code page).
-std::wstring Wide(const std::string& path);
 
 // A copy of some bytes that ends where an inaccessible page begins, so that a
 // reader reading one byte past them faults at once instead of reading on.
