@@ -10,7 +10,7 @@ export LC_ALL=C
 # the program:
 #   CreateEventA, CreateSemaphoreA  winpthreads (for libstdc++): unnamed objects, the name is null
 #   OutputDebugStringA              winpthreads: its own fixed ASCII debug texts
-#   GetModuleHandleA, LoadLibraryA  libgcc's DWARF unwinder (i686): its own DLL's fixed ASCII name
+#   GetModuleHandleA, LoadLibraryA  crtbegin.o (i686, DWARF unwinding): libgcc's DLL by its fixed ASCII name
 exceptions=' CreateEventA CreateSemaphoreA OutputDebugStringA GetModuleHandleA LoadLibraryA '
 
 status=0

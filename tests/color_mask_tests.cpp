@@ -10,7 +10,6 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/add_files.h"
 #include "app/color_combo.h"
 #include "app/list_commands.h"
 #include "app/main_dialog.h"
