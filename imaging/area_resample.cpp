@@ -38,29 +38,31 @@ struct TARGETSTATE {
     int nextEdge;       // row edge j lies at source y = j * height / m; edge 0 is all 0
 };
 
-inline unsigned char RoundByte(double value)
+// Rounds numerator / denominator to the nearest whole number, halves up. In
+// integers: floating point rounds a half differently on the x87 unit of 32-bit
+// builds than on SSE.
+inline uint64_t RoundedQuotient(uint64_t numerator, uint64_t denominator)
 {
-    const int v = static_cast<int>(value + 0.5);
-    return static_cast<unsigned char>(v > 255 ? 255 : v);
+    return (numerator + denominator / 2) / denominator;
 }
 
-// Totals stay below 2^48, where the signed conversion (one instruction) is exact.
-inline double Real(uint64_t total) { return static_cast<double>(static_cast<int64_t>(total)); }
+inline unsigned char ClampByte(uint64_t v) { return static_cast<unsigned char>(v > 255 ? 255 : v); }
 
-// Un-premultiplies an output pixel's totals into straight bytes.
-inline void StorePixel(unsigned char* out, const uint64_t* total, double alphaScale, int bytesPerPixel)
+// Un-premultiplies an output pixel's totals into straight bytes; `area` is the
+// weight of a whole opaque pixel's alpha total (source width x height x 255).
+inline void StorePixel(unsigned char* out, const uint64_t* total, uint64_t area, int bytesPerPixel)
 {
-    const double weight = Real(total[3]);
-    const double alpha = weight * alphaScale;
-    if (alpha < 0.5) {
+    const uint64_t weight = total[3];
+    const uint64_t alpha = RoundedQuotient(weight, area);
+    if (alpha == 0) {
         std::memset(out, 0, bytesPerPixel);
         return;
     }
-    const double scale = 255.0 / weight;
-    out[0] = RoundByte(Real(total[0]) * scale);
-    out[1] = RoundByte(Real(total[1]) * scale);
-    out[2] = RoundByte(Real(total[2]) * scale);
-    if (bytesPerPixel == 4) out[3] = RoundByte(alpha);
+    // Colour totals are below 2^48: times 255 they stay inside 64 bits.
+    out[0] = ClampByte(RoundedQuotient(total[0] * 255, weight));
+    out[1] = ClampByte(RoundedQuotient(total[1] * 255, weight));
+    out[2] = ClampByte(RoundedQuotient(total[2] * 255, weight));
+    if (bytesPerPixel == 4) out[3] = ClampByte(alpha);
 }
 
 // The running sums of one premultiplied row at the kept columns: 4 per column
@@ -92,7 +94,7 @@ struct TABLE {
 
 // Makes the target's next row edge, at y + fraction / m, and from it and the
 // edge above writes output row nextEdge - 1.
-void MakeRowEdge(TARGETSTATE& state, const TABLE& table, uint32_t fraction, double alphaScale)
+void MakeRowEdge(TARGETSTATE& state, const TABLE& table, uint32_t fraction, uint64_t area)
 {
     const AREATARGET& target = *state.target;
     const int n = target.width, bytes = target.bytesPerPixel;
@@ -123,7 +125,7 @@ void MakeRowEdge(TARGETSTATE& state, const TABLE& table, uint32_t fraction, doub
     for (int i = 0; i < n; ++i, top += 4, below += 4, out += bytes) {
         uint64_t total[4];
         for (int c = 0; c < 4; ++c) total[c] = below[4 + c] - below[c] - top[4 + c] + top[c];
-        StorePixel(out, total, alphaScale, bytes);
+        StorePixel(out, total, area, bytes);
     }
     uint64_t* swap = state.above;
     state.above = state.below;
@@ -219,7 +221,7 @@ BOOL ResampleAreaRows(AREAROWPROC readRow, void* context, int width, int height,
         nextRow += 8 * (n + 1);
     }
 
-    const double alphaScale = 1.0 / (static_cast<double>(width) * height * 255.0);
+    const uint64_t area = static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 255;
     const TABLE table = {columns, rowSums};
     for (int y = 0; y <= height; ++y) {
         if (y < height) {
@@ -236,7 +238,7 @@ BOOL ResampleAreaRows(AREAROWPROC readRow, void* context, int width, int height,
             const uint64_t m = static_cast<uint64_t>(s.target->height);
             if (s.nextEdge > s.target->height) continue;
             const uint64_t edge = static_cast<uint64_t>(s.nextEdge) * height;
-            if (edge / m == static_cast<uint64_t>(y)) MakeRowEdge(s, table, static_cast<uint32_t>(edge % m), alphaScale);
+            if (edge / m == static_cast<uint64_t>(y)) MakeRowEdge(s, table, static_cast<uint32_t>(edge % m), area);
         }
         if (y == height) break;
         for (uint32_t i = 0; i < 4 * kept; ++i) columns[i] += rowSums[i];
