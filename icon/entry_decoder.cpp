@@ -192,7 +192,7 @@ ICONERROR DecodePngEntry(const unsigned char* bytes, uint32_t size, ICONENTRY& e
     HBITMAP image = DecodePngBytes(bytes, size, PNGREAD_STORED_SAMPLES | PNGREAD_ALWAYS_ALPHA);
     if (!image) return ICONERR_BAD_PNG;
     BITMAP info = {};
-    GetObjectA(image, sizeof info, &info);
+    GetObjectW(image, sizeof info, &info);
     entry.image = image;
     entry.width = info.bmWidth;
     entry.height = info.bmHeight;
