@@ -83,7 +83,7 @@ uint32_t ImageColorCount(HBITMAP image, int bitCount)
 {
     const uint32_t full = 1u << bitCount;
     DIBSECTION section = {};
-    if (GetObjectA(image, sizeof section, &section) != sizeof section) return full;
+    if (GetObjectW(image, sizeof section, &section) != sizeof section) return full;
     const DWORD used = section.dsBmih.biClrUsed;
     return used > 0 && used < full ? used : full;
 }
