@@ -56,6 +56,22 @@ std::vector<unsigned char> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
+std::vector<int> JsonNumbers(const std::string& path)
+{
+    std::vector<unsigned char> text = ReadWholeFile(path);
+    std::vector<int> numbers;
+    int value = -1;
+    for (unsigned char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+        } else if (value >= 0) {
+            numbers.push_back(value);
+            value = -1;
+        }
+    }
+    return numbers;
+}
+
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size)
 {
     FILE* file = std::fopen(path.c_str(), "wb");

@@ -21,6 +21,8 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
 std::string Ansi(const char* utf8);
 
 std::vector<unsigned char> ReadWholeFile(const std::string& path);
+// The whole numbers of a text file in order (the PNG suite's JSON samples).
+std::vector<int> JsonNumbers(const std::string& path);
 bool WriteWholeFile(const std::string& path, const void* bytes, size_t size);
 std::string TempFilePath(const char* name);
 
