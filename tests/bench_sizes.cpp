@@ -99,12 +99,12 @@ HBITMAP MakeMaster(int side)
 
 // Runs Debian's python3-pil on the raw masters in a native process (Wine
 // starts Linux programs as they are) and returns its times, box and Lanczos per master.
-std::vector<double> PillowTimes(const std::vector<std::string>& specs, int runs)
+std::vector<double> PillowTimes(const std::vector<std::string>& masterFiles, int runs)
 {
     const std::string results = "/tmp/pictavor-bench-sizes-" + std::to_string(GetCurrentProcessId()) + ".txt";
     std::string line = "Z:\\usr\\bin\\python3 " + std::string(PICTAVOR_SOURCE_DIR) + "/tests/bench_sizes.py " +
                        results + " " + std::to_string(runs);
-    for (const std::string& s : specs) line += " " + s;
+    for (const std::string& s : masterFiles) line += " " + s;
     DeleteFileW(WindowsPath(results).c_str());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
@@ -143,7 +143,7 @@ int main()
     // Best of 15 runs from the small master, of 3 from the large one, for each contender.
     const int runsFor[] = {15, 3};
     std::vector<MASTER> masters;
-    std::vector<std::string> specs;
+    std::vector<std::string> masterFiles;
     for (int side : {1024, 4096}) {
         MASTER m = {side, MakeMaster(side), "/tmp/pictavor-bench-sizes-" + std::to_string(side) + ".raw"};
         // Top row first for Pillow: the section's rows reversed.
@@ -153,14 +153,14 @@ int main()
             std::memcpy(&raw[static_cast<size_t>(y) * side * 4], bits + static_cast<size_t>(side - 1 - y) * side * 4,
                         static_cast<size_t>(side) * 4);
         WriteWholeFile(WindowsPath(m.raw), raw.data(), raw.size());
-        specs.push_back(m.raw);
-        specs.push_back(std::to_string(side));
-        specs.push_back(std::to_string(side));
+        masterFiles.push_back(m.raw);
+        masterFiles.push_back(std::to_string(side));
+        masterFiles.push_back(std::to_string(side));
         masters.push_back(m);
     }
     std::vector<double> pillow;
     for (size_t k = 0; k < masters.size(); ++k) {
-        const std::vector<std::string> one(specs.begin() + 3 * k, specs.begin() + 3 * k + 3);
+        const std::vector<std::string> one(masterFiles.begin() + 3 * k, masterFiles.begin() + 3 * k + 3);
         for (double t : PillowTimes(one, runsFor[k])) pillow.push_back(t);
     }
 

@@ -28,10 +28,10 @@ def best_ms(image, method, runs):
     return best
 
 
-def main(results, runs, specs):
+def main(results, runs, masters):
     lines = []
-    for i in range(0, len(specs), 3):
-        path, width, height = specs[i], int(specs[i + 1]), int(specs[i + 2])
+    for i in range(0, len(masters), 3):
+        path, width, height = masters[i], int(masters[i + 1]), int(masters[i + 2])
         with open(path, "rb") as f:
             data = f.read()
         image = Image.frombuffer("RGBA", (width, height), data, "raw", "BGRA", 0, 1)

@@ -557,22 +557,6 @@ TEST(IconEntries, TheHeaderDecidesTheSizeAndCursorsGetIconRecords)
 
 // ---- PNG entries ----
 
-std::vector<int> JsonNumbers(const std::wstring& path)
-{
-    std::vector<unsigned char> text = ReadWholeFile(path);
-    std::vector<int> numbers;
-    int value = -1;
-    for (unsigned char c : text) {
-        if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value * 10) + (c - '0');
-        } else if (value >= 0) {
-            numbers.push_back(value);
-            value = -1;
-        }
-    }
-    return numbers;
-}
-
 TEST(IconEntries, PngEntriesAreThePngsOwnSamples)
 {
     // The suite's samples without gamma, 16 bits rounded to 8; no alpha is 255.

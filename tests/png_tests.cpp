@@ -33,22 +33,6 @@ std::vector<CHUNK> Chunks(const unsigned char* png, size_t size)
     return chunks;
 }
 
-std::vector<int> JsonNumbers(const std::wstring& path)
-{
-    std::vector<unsigned char> text = ReadWholeFile(path);
-    std::vector<int> numbers;
-    int value = -1;
-    for (unsigned char c : text) {
-        if (c >= '0' && c <= '9') {
-            value = (value < 0 ? 0 : value * 10) + (c - '0');
-        } else if (value >= 0) {
-            numbers.push_back(value);
-            value = -1;
-        }
-    }
-    return numbers;
-}
-
 std::wstring BaseName(const std::wstring& path)
 {
     const std::wstring name = path.substr(path.rfind(L'/') + 1);

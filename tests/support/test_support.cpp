@@ -69,6 +69,22 @@ std::vector<unsigned char> ReadWholeFile(const std::wstring& path)
     return bytes;
 }
 
+std::vector<int> JsonNumbers(const std::wstring& path)
+{
+    std::vector<unsigned char> text = ReadWholeFile(path);
+    std::vector<int> numbers;
+    int value = -1;
+    for (unsigned char c : text) {
+        if (c >= '0' && c <= '9') {
+            value = (value < 0 ? 0 : value * 10) + (c - '0');
+        } else if (value >= 0) {
+            numbers.push_back(value);
+            value = -1;
+        }
+    }
+    return numbers;
+}
+
 bool WriteWholeFile(const std::wstring& path, const void* bytes, size_t size)
 {
     ScopedFile file(CreateFileW(SystemPath(path.c_str()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,

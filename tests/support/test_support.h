@@ -19,6 +19,8 @@ std::wstring BinaryPath(const std::wstring& relative);
 std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstring& pattern);
 
 std::vector<unsigned char> ReadWholeFile(const std::wstring& path);
+// The whole numbers of a text file in order (the PNG suite's JSON samples).
+std::vector<int> JsonNumbers(const std::wstring& path);
 bool WriteWholeFile(const std::wstring& path, const void* bytes, size_t size);
 // A path in the temporary folder, unique to this process.
 std::wstring TempFilePath(const std::wstring& name);
