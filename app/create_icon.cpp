@@ -7,13 +7,35 @@
 #include <vector>
 
 #include "app/file_dialogs.h"
+#include "app/modal_services.h"
 #include "app/resources/resource.h"
+#include "app/string_box.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
 #include "model/image_list.h"
 
+namespace {
+
+// An entry larger than 256 pixels on a side is written as it is, but icon
+// readers expect at most 256 and many refuse it: the user decides, once.
+bool ConfirmLargeImages(HWND owner)
+{
+    for (const LISTITEM& item : imageList) {
+        BITMAP info = {};
+        if (!GetObjectW(item.image, sizeof info, &info) || (info.bmWidth <= 256 && info.bmHeight <= 256)) continue;
+        const std::wstring text = LoadResourceText(IDS_ASK_LARGEIMAGES);
+        const std::wstring caption = LoadResourceText(IDS_TITLE_CREATE);
+        return ShowMessageBox(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
+               IDYES;
+    }
+    return true;
+}
+
+}  // namespace
+
 BOOL CreateIconFile(HWND owner)
 {
+    if (!ConfirmLargeImages(owner)) return TRUE;  // as when cancelled
     const FILEREQUEST request = {
         IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", L"*.ico",
         OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, true,

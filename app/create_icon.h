@@ -4,5 +4,7 @@
 #include <windows.h>
 
 // Asks for the file name and writes every item of the list as one icon file.
-// TRUE when written and when the user cancelled; FALSE with the last error set.
+// With an image larger than 256 pixels on a side it first asks whether to go
+// on. TRUE when written and when the user cancelled or said no; FALSE with
+// the last error set.
 BOOL CreateIconFile(HWND owner);

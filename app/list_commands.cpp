@@ -140,6 +140,30 @@ std::wstring GetDisplayTitle(LPCWSTR path)
 void AddBitmapItem(HWND dialog, LPCWSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_BMP); }
 void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_PNG); }
 
+void InsertItems(HWND dialog, size_t index, std::vector<LISTITEM>& items)
+{
+    if (index > imageList.size()) index = imageList.size();
+    ScopedListRedrawPause pause(dialog);
+    size_t inserted = 0;
+    auto takeBack = [&] {
+        for (; inserted > 0; --inserted) ListMessage(dialog, LB_DELETESTRING, index);
+    };
+    for (; inserted < items.size(); ++inserted) {
+        const LRESULT at = ListMessage(dialog, LB_INSERTSTRING, index + inserted,
+                                       reinterpret_cast<LPARAM>(items[inserted].title.c_str()));
+        if (at == LB_ERR || at == LB_ERRSPACE) {
+            takeBack();
+            throw std::bad_alloc();
+        }
+    }
+    try {
+        InsertImageItems(index, items);
+    } catch (const std::bad_alloc&) {
+        takeBack();
+        throw;
+    }
+}
+
 void DeleteSelectedItem(HWND dialog)
 {
     const int selection = GetSelectedItemIndex(dialog);

@@ -7,11 +7,19 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "model/list_item.h"
 
 // Append a new item for an image read from a BMP or a PNG file and select it.
 // The item takes the bitmap over, also when the add fails.
 void AddBitmapItem(HWND dialog, LPCWSTR path, HBITMAP image);
 void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image);
+
+// Inserts the items before position `index`, in their order, and selects
+// nothing new. The list owns their bitmaps once it returns; when it throws,
+// the list and the list box are as they were and the items stay the caller's.
+void InsertItems(HWND dialog, size_t index, std::vector<LISTITEM>& items);
 
 void DeleteSelectedItem(HWND dialog);
 void MoveItemUp(HWND dialog);

@@ -14,6 +14,7 @@
 #include "app/list_commands.h"
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
+#include "app/sizes_command.h"
 #include "app/string_box.h"
 #include "model/colors.h"
 #include "model/image_list.h"
@@ -51,19 +52,19 @@ LISTITEM* SelectedItem(HWND dialog)
     return index >= 0 ? &imageList[static_cast<size_t>(index)] : nullptr;
 }
 
-// The dialog's controls 100-119 by id, looked up once per dialog: under Wine
+// The dialog's controls 100-120 by id, looked up once per dialog: under Wine
 // every GetDlgItem asks the window server, and the refresh after each command
 // reads every control.
 struct CONTROLHANDLES {
     HWND dialog;
-    HWND byId[IDC_EMBEDPNG - IDC_CLEAR + 1];
+    HWND byId[IDC_SIZES - IDC_CLEAR + 1];
 };
 CONTROLHANDLES controlHandles;
 
 HWND Control(HWND dialog, int id)
 {
     if (controlHandles.dialog != dialog) {
-        for (int i = IDC_CLEAR; i <= IDC_EMBEDPNG; ++i) controlHandles.byId[i - IDC_CLEAR] = GetDlgItem(dialog, i);
+        for (int i = IDC_CLEAR; i <= IDC_SIZES; ++i) controlHandles.byId[i - IDC_CLEAR] = GetDlgItem(dialog, i);
         controlHandles.dialog = dialog;
     }
     return controlHandles.byId[id - IDC_CLEAR];
@@ -125,7 +126,7 @@ void RefreshControls(HWND dialog)
     const LISTITEM* item = SelectedItem(dialog);
     if (!item) {
         for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_CORNER, IDC_MODE_COLOR, IDC_COLOR, IDC_MODE_ALPHAMASK,
-                       IDC_MODE_ALPHA, IDC_MASKBROWSE, IDC_MODE_OPAQUE, IDC_EMBEDPNG})
+                       IDC_MODE_ALPHA, IDC_MASKBROWSE, IDC_MODE_OPAQUE, IDC_EMBEDPNG, IDC_SIZES})
             EnableItem(dialog, id, false);
         ShowPreview(dialog, nullptr);
         SelectComboItem(dialog, IDC_CORNER, 0);
@@ -136,7 +137,7 @@ void RefreshControls(HWND dialog)
         return;
     }
 
-    for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE})
+    for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_OPAQUE, IDC_SIZES})
         EnableItem(dialog, id, true);
     ShowPreview(dialog, item->preview);
     for (int id : modeIds) CheckItem(dialog, id, id == item->mode);
@@ -291,6 +292,9 @@ bool OnCommand(HWND dialog, int id, int code)
     case IDC_MASKBROWSE: ChooseAlphaMask(dialog); return true;
     case IDC_CREATE: OnCreateCommand(dialog); return true;
     case IDC_EMBEDPNG: OnEmbedPngCommand(dialog); return true;
+    case IDC_SIZES:
+        if (!MakeStandardSizes(dialog)) ShowLastError(dialog);
+        return true;
     default: return false;
     }
 }
@@ -345,6 +349,8 @@ void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
 
     HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_CONTEXTMENU));
     if (!menu) return;
+    // Its commands are for the selected item, as the buttons are.
+    EnableMenuItem(menu, IDC_SIZES, MF_BYCOMMAND | (GetSelectedItemIndex(dialog) >= 0 ? MF_ENABLED : MF_GRAYED));
     SetForegroundWindow(dialog);
     TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, position.x, position.y, 0,
                    dialog, nullptr);

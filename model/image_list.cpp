@@ -1,6 +1,8 @@
 // model/image_list.cpp
 #include "model/image_list.h"
 
+#include <iterator>
+#include <type_traits>
 #include <utility>
 
 std::vector<LISTITEM> imageList;
@@ -52,6 +54,17 @@ void AppendImageItem(LISTITEM&& item)
 {
     // push_back leaves the list and the item as they were when it throws.
     imageList.push_back(std::move(item));
+}
+
+void InsertImageItems(size_t index, std::vector<LISTITEM>& items)
+{
+    static_assert(std::is_nothrow_move_constructible<LISTITEM>::value && std::is_nothrow_move_assignable<LISTITEM>::value,
+                  "items move without allocating");
+    if (index > imageList.size()) index = imageList.size();
+    // Only growing can fail: once the room is there, the moves never throw.
+    imageList.reserve(imageList.size() + items.size());
+    imageList.insert(imageList.begin() + static_cast<std::ptrdiff_t>(index), std::make_move_iterator(items.begin()),
+                     std::make_move_iterator(items.end()));
 }
 
 void RemoveImageItem(size_t index)

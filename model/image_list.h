@@ -34,6 +34,12 @@ void SetItemMode(LISTITEM& item, int32_t mode);
 // the list can't grow, and the item (with its bitmaps) stays the caller's.
 void AppendImageItem(LISTITEM&& item);
 
+// Inserts the items before position `index` (at most the list's size), in
+// their order; the list then owns their bitmaps and the vector holds moved-from
+// records. Throws std::bad_alloc when the list can't grow, and the list and
+// the items stay as they were.
+void InsertImageItems(size_t index, std::vector<LISTITEM>& items);
+
 // Removes the item at `index`, deleting its bitmaps; the items behind it move up.
 void RemoveImageItem(size_t index);
 

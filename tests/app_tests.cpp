@@ -63,7 +63,7 @@ TEST_F(MainDialog, EmptyListLeavesOnlyAddExitAndTheList)
     for (int id : {IDC_IMAGELIST, IDC_ADD, IDCANCEL}) EXPECT_TRUE(Enabled(id)) << id;
     for (int id : {IDC_DELETE, IDC_UP, IDC_DOWN, IDC_CREATE, IDC_CLEAR, IDC_MODE_EDGE, IDC_MODE_COLOR,
                    IDC_MODE_ALPHAMASK, IDC_MODE_ALPHA, IDC_MODE_OPAQUE, IDC_CORNER, IDC_COLOR, IDC_MASKBROWSE,
-                   IDC_EMBEDPNG})
+                   IDC_EMBEDPNG, IDC_SIZES})
         EXPECT_FALSE(Enabled(id)) << id;
     for (int id : allModes) EXPECT_FALSE(Checked(id)) << id;
     EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
@@ -92,6 +92,7 @@ TEST_F(MainDialog, UpAndDownFollowThePositionOfTheSelection)
         EXPECT_TRUE(Enabled(IDC_CREATE));
         EXPECT_TRUE(Enabled(IDC_CLEAR));
         EXPECT_EQ(Enabled(IDC_DELETE), c.selection >= 0);
+        EXPECT_EQ(Enabled(IDC_SIZES), c.selection >= 0);
     }
 }
 
@@ -296,17 +297,19 @@ TEST_F(MainDialog, DeleteKeyGivesTheDeleteCommandFromEveryControl)
         EXPECT_TRUE(TranslateAcceleratorW(dialog, accelerators, &key)) << GetDlgCtrlID(child);
         EXPECT_EQ(commands, std::vector<int>{IDC_DELETE}) << GetDlgCtrlID(child);
     }
-    EXPECT_EQ(controls, 24);
+    EXPECT_EQ(controls, 25);
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
 }
 
-TEST_F(MainDialog, TheContextMenuSaysWhatItDeletes)
+TEST_F(MainDialog, TheContextMenuSaysWhatItDoes)
 {
     HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_CONTEXTMENU));
     ASSERT_NE(menu, nullptr);
     wchar_t text[64] = L"";
     GetMenuStringW(GetSubMenu(menu, 0), IDC_DELETE, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), L"删除这个位图(&D)\tDel");
+    GetMenuStringW(GetSubMenu(menu, 0), IDC_SIZES, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), L"生成标准尺寸(&S)...");
     DestroyMenu(menu);
 }
 
@@ -445,6 +448,7 @@ TEST(Program, ShowsTheSameChineseTextsOnEverySystemLocale)
         {IDC_DELETE, L"删除(&D)"},
         {IDC_UP, L"↑"},
         {IDC_DOWN, L"↓"},
+        {IDC_SIZES, L"尺寸(&S)..."},
         {IDC_STATIC, L"预览"},
         {IDC_PREVIEW, L""},
         {IDC_STATIC, L"图像属性"},

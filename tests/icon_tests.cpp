@@ -775,6 +775,105 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     EXPECT_EQ(messageBoxCalls[0].text, text);
 }
 
+// An image larger than 256 on a side makes Create ask first; only Yes writes.
+TEST_F(CreateCommand, ImagesLargerThan256AskFirst)
+{
+    const struct {
+        int width, height, answer;
+        bool asks, writes;
+    } cases[] = {{300, 20, IDYES, true, true}, {20, 257, IDNO, true, false}, {512, 512, IDNO, true, false},
+                 {256, 256, IDNO, false, true}};
+    const std::wstring path = TempFilePath(L"large.ico");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.answer == IDYES ? ", yes" : ", no"));
+        TearDown();
+        SetUp();
+        DeleteFileW(path.c_str());
+        messageBoxCalls.clear();
+        AddItem(L"small", 24, MODE_OPAQUE, 16, 16);
+        AddItem(L"large", 32, MODE_ALPHA, c.width, c.height);
+        messageBoxAnswer = c.answer;
+        int saveDialogs = 0;
+        answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+            ++saveDialogs;
+            std::wcscpy(ofn->lpstrFile, path.c_str());
+            return TRUE;
+        };
+        Command(IDC_CREATE);
+        ASSERT_EQ(messageBoxCalls.size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            const MESSAGEBOXCALL& box = messageBoxCalls[0];
+            EXPECT_EQ(box.owner, dialog);
+            EXPECT_TRUE(box.hasCaption);
+            EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+            for (const wchar_t* said : {L"256", L"图标读取程序", L"“生成标准尺寸...”", L"仍要创建图标吗？"})
+                EXPECT_NE(box.text.find(said), std::wstring::npos) << Utf8(said);
+        }
+        EXPECT_EQ(saveDialogs, c.writes ? 1 : 0);  // No asks for no file name either
+        const std::vector<unsigned char> file = ReadWholeFile(path);
+        if (!c.writes) {
+            EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+            continue;
+        }
+        const std::vector<DIRENTRY> d = Directory(file);
+        ASSERT_EQ(d.size(), 2u);
+        EXPECT_EQ(d[1].width, 0u);
+        EXPECT_EQ(U32(file, d[1].offset + 4), static_cast<uint32_t>(c.width));
+    }
+    DeleteFileW(path.c_str());
+}
+
+// The sizes command's items written by Create: every size read back by the
+// system's loader here, and by Pillow and icotool (check_icon_readers.py).
+TEST_F(CreateCommand, StandardSizesAreReadByEveryReader)
+{
+    const struct {
+        const char* name;
+        int bits, mode, width, height;
+        std::vector<uint32_t> sides, bitCounts;
+    } cases[] = {
+        {"sizes-alpha", 32, MODE_ALPHA, 512, 512, {256, 96, 80, 72, 64, 60, 48, 40, 36, 32, 30, 24, 20, 16}, {32}},
+        {"sizes-opaque", 24, MODE_OPAQUE, 300, 300, {256, 96, 80, 72, 64, 60, 48, 40, 36, 32, 30, 24, 20, 16}, {24}},
+        {"sizes-mask", 24, MODE_ALPHAMASK, 100, 60, {96, 80, 72, 64, 60, 48, 40, 36, 32, 30, 24, 20, 16}, {32}},
+    };
+    const std::wstring path = TempFilePath(L"sizes.ico");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        LISTITEM& master = AddItem(L"master", c.bits, c.mode, c.width, c.height);
+        DeleteObject(master.image);
+        master.image = PatternImage(c.width, c.height, c.bits);
+        if (c.mode == MODE_ALPHAMASK) master.mask = PatternImage(c.width, c.height, 24);
+        Select(0);
+        ASSERT_TRUE(CommandWithDialog(IDC_SIZES, L"生成标准尺寸", [](HWND sizes) {
+            SendDlgItemMessageW(sizes, IDC_SIZES_ALL, BM_CLICK, 0, 0);
+            SendDlgItemMessageW(sizes, IDOK, BM_CLICK, 0, 0);
+        }));
+        ASSERT_EQ(imageList.size(), c.sides.size());  // the master went
+
+        answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+            std::wcscpy(ofn->lpstrFile, path.c_str());
+            return TRUE;
+        };
+        Command(IDC_CREATE);
+        EXPECT_TRUE(messageBoxCalls.empty());  // nothing above 256 is left to ask about
+        const std::vector<unsigned char> file = ReadWholeFile(path);
+        DeleteFileW(path.c_str());
+        const std::vector<DIRENTRY> d = Directory(file);
+        ASSERT_EQ(d.size(), c.sides.size());
+        for (size_t i = 0; i < d.size(); ++i) {
+            const bool png = std::memcmp(file.data() + d[i].offset, "\x89PNG", 4) == 0;
+            EXPECT_EQ(d[i].width, c.sides[i] % 256) << i;
+            EXPECT_EQ(d[i].height, c.sides[i] % 256) << i;
+            EXPECT_EQ(png, c.sides[i] == 256) << i;
+            if (!png) { EXPECT_EQ(U16(file, d[i].offset + 14), c.bitCounts[0]) << i; }
+        }
+        ExpectSystemLoaderAgrees(file);
+        KeepForOtherReaders(file, c.name);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -10,6 +10,7 @@
 #define IDI_APP 1
 #define IDR_VERSION 1
 #define IDR_MANIFEST 1
+#define IDD_SIZES 2
 
 // Controls of the main dialog (the mode ids double as LISTITEM::mode values)
 #ifndef IDC_STATIC
@@ -34,6 +35,15 @@
 #define IDC_MASKNAME 117
 #define IDC_MASKBROWSE 118
 #define IDC_EMBEDPNG 119
+#define IDC_SIZES 120
+
+// Controls of the sizes dialog: one check box per standard size, in the
+// order of kStandardSides (icon/sized_images.h), then its buttons
+#define IDC_SIZE_FIRST 200
+#define IDC_SIZE_LAST 213
+#define IDC_SIZES_MINIMAL 214
+#define IDC_SIZES_ALL 215
+#define IDC_SIZES_DELETESOURCE 216
 
 // Strings; a failure's last-error value is the negated id of its message
 #define IDS_IMAGEINFO 10000
@@ -51,3 +61,8 @@
 #define IDS_ERR_NOALPHAMASK 10013
 #define IDS_FILTER_BMPPNG 10016
 #define IDS_ERRORCODE 10017  /* the error box for a value no text is known for */
+
+// Strings of the sizes command
+#define IDS_SIZE_TITLE 10020 /* a new item's title: the source's, then its size */
+#define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256 */
+#define IDS_ERR_SIZESTOOSMALL 10022 /* the source is smaller than every standard size */

@@ -108,6 +108,45 @@ void MainDialog::Command(int id, int code)
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
+namespace {
+
+struct PENDINGDIALOG {
+    std::wstring caption;
+    std::function<void(HWND)> act;
+    bool shown;
+};
+PENDINGDIALOG pendingDialog;
+
+BOOL CALLBACK FindCaption(HWND window, LPARAM found)
+{
+    if (!IsWindowVisible(window) || WindowText(window) != pendingDialog.caption) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The modal loop dispatches the timer once the dialog waits for input.
+void CALLBACK ActOnDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindCaption, reinterpret_cast<LPARAM>(&found));
+    if (!found || pendingDialog.shown) return;
+    KillTimer(nullptr, timer);
+    pendingDialog.shown = true;
+    pendingDialog.act(found);
+    if (IsWindowVisible(found)) PostMessageW(found, WM_COMMAND, IDCANCEL, 0);
+}
+
+}  // namespace
+
+bool MainDialog::CommandWithDialog(int id, const wchar_t* caption, const std::function<void(HWND)>& act)
+{
+    pendingDialog = {caption, act, false};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 10, ActOnDialog);
+    Command(id);
+    KillTimer(nullptr, timer);
+    return pendingDialog.shown;
+}
+
 void MainDialog::Drop(const std::vector<std::wstring>& files)
 {
     SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ protected:
     void Select(int index);
     int Selection();
     void Command(int id, int code = BN_CLICKED);
+    // Gives the command `id`, and runs `act` on the modal dialog of caption
+    // `caption` it shows, once that waits for input; `act` ends it (a dialog
+    // still open afterwards is cancelled). False when no such dialog showed.
+    bool CommandWithDialog(int id, const wchar_t* caption, const std::function<void(HWND)>& act);
     // Drops the files on the dialog, as the shell does.
     void Drop(const std::vector<std::wstring>& files);
 

@@ -17,6 +17,7 @@
 #endif
 
 std::vector<MESSAGEBOXCALL> messageBoxCalls;
+int messageBoxAnswer = IDOK;
 std::function<BOOL(LPOPENFILENAMEW)> answerOpenDialog;
 std::function<BOOL(LPOPENFILENAMEW)> answerSaveDialog;
 std::function<BOOL(LPCHOOSECOLORW)> answerColorDialog;
@@ -106,7 +107,7 @@ namespace {
 int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     messageBoxCalls.push_back({owner, text ? text : L"", caption != nullptr, type, GetFocus(), imageList.size()});
-    return IDOK;
+    return messageBoxAnswer;
 }
 BOOL WINAPI FakeOpenDialog(LPOPENFILENAMEW ofn) { return answerOpenDialog ? answerOpenDialog(ofn) : FALSE; }
 BOOL WINAPI FakeSaveDialog(LPOPENFILENAMEW ofn) { return answerSaveDialog ? answerSaveDialog(ofn) : FALSE; }
@@ -121,6 +122,7 @@ const MODALSERVICES fakeServices = {RecordMessageBox, FakeOpenDialog, FakeSaveDi
 ScopedFakeModalServices::ScopedFakeModalServices() : previous(SetModalServices(&fakeServices))
 {
     messageBoxCalls.clear();
+    messageBoxAnswer = IDOK;
     answerOpenDialog = nullptr;
     answerSaveDialog = nullptr;
     answerColorDialog = nullptr;

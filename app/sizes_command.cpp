@@ -1,0 +1,113 @@
+// app/sizes_command.cpp
+#include "app/sizes_command.h"
+
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/list_commands.h"
+#include "app/resources/resource.h"
+#include "app/sizes_dialog.h"
+#include "app/string_box.h"
+#include "icon/sized_images.h"
+#include "imaging/bitmap_utils.h"
+#include "model/image_list.h"
+
+namespace {
+
+// The new images and their previews until the list takes them.
+struct NEWBITMAPS {
+    std::vector<SIZEDIMAGE> images;
+    std::vector<HBITMAP> previews;
+    NEWBITMAPS() = default;
+    ~NEWBITMAPS()
+    {
+        for (const SIZEDIMAGE& image : images)
+            if (image.image) DeleteObject(image.image);
+        for (HBITMAP preview : previews)
+            if (preview) DeleteObject(preview);
+    }
+    NEWBITMAPS(const NEWBITMAPS&) = delete;
+    NEWBITMAPS& operator=(const NEWBITMAPS&) = delete;
+    void Release()
+    {
+        images.clear();
+        previews.clear();
+    }
+};
+
+// Whether the item can be read for its mode at all, before the user picks
+// anything. A missing mask is shown where it is missing, as for Create.
+BOOL CheckSource(HWND dialog, const LISTITEM& item)
+{
+    if (item.mode == MODE_ALPHAMASK && !item.mask) {
+        SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
+        SetLastError(static_cast<DWORD>(-IDS_ERR_NOALPHAMASK));
+        return FALSE;
+    }
+    return MakeSizedImages(item, nullptr, 0, nullptr);
+}
+
+}  // namespace
+
+BOOL MakeStandardSizes(HWND dialog)
+{
+    const int selection = GetSelectedItemIndex(dialog);
+    if (selection < 0) return TRUE;
+    const size_t index = static_cast<size_t>(selection);
+    if (!CheckSource(dialog, imageList[index])) return FALSE;
+
+    BITMAP info = {};
+    GetObjectW(imageList[index].image, sizeof info, &info);
+    SIZESCHOICE choice;
+    choice.longerSide = info.bmWidth > info.bmHeight ? info.bmWidth : info.bmHeight;
+    if (choice.longerSide < kStandardSides[0]) {
+        SetLastError(static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL));
+        return FALSE;
+    }
+    SetLastError(0);
+    const INT_PTR answer = ChooseSizes(dialog, choice);
+    if (answer == -1) {
+        if (GetLastError() == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return FALSE;
+    }
+    if (answer != IDOK) return TRUE;
+
+    std::vector<int> sides;
+    for (size_t i = kStandardSideCount; i-- > 0;)
+        if (choice.checked[i]) sides.push_back(kStandardSides[i]);
+    if (sides.empty()) return TRUE;
+
+    NEWBITMAPS made;
+    made.images.resize(sides.size());
+    made.previews.resize(sides.size());
+    if (!MakeSizedImages(imageList[index], sides.data(), sides.size(), made.images.data())) return FALSE;
+
+    const std::wstring format = LoadResourceText(IDS_SIZE_TITLE);
+    std::vector<LISTITEM> items(sides.size());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        made.previews[i] = CreatePreview(made.images[i].image, kPreviewSide, kPreviewSide);
+        if (!made.previews[i]) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
+        wchar_t suffix[64] = L"";
+        std::swprintf(suffix, 64, format.c_str(), sides[i], sides[i]);
+        LISTITEM& item = items[i];
+        item.title = imageList[index].title + suffix;
+        item.image = made.images[i].image;
+        item.preview = made.previews[i];
+        item.mode = made.images[i].mode;
+        item.flags = made.images[i].flags;
+    }
+    InsertItems(dialog, index, items);
+    made.Release();
+
+    const size_t source = index + sides.size();
+    if (choice.deleteSource) {
+        SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_DELETESTRING, source, 0);
+        RemoveImageItem(source);
+    }
+    SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, source - 1, 0);
+    return TRUE;
+}
