@@ -56,6 +56,7 @@ BOOL MakeStandardSizes(HWND dialog)
     if (selection < 0) return TRUE;
     const size_t index = static_cast<size_t>(selection);
     if (!CheckSource(dialog, imageList[index])) return FALSE;
+    const HBITMAP sourceImage = imageList[index].image;
 
     BITMAP info = {};
     GetObjectW(imageList[index].image, sizeof info, &info);
@@ -71,7 +72,9 @@ BOOL MakeStandardSizes(HWND dialog)
         if (GetLastError() == 0) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
     }
-    if (answer != IDOK) return TRUE;
+    // The main window is disabled while the dialog shows; should the list have
+    // changed all the same, the choice no longer applies.
+    if (answer != IDOK || index >= imageList.size() || imageList[index].image != sourceImage) return TRUE;
 
     std::vector<int> sides;
     for (size_t i = kStandardSideCount; i-- > 0;)

@@ -64,6 +64,7 @@ INT_PTR CALLBACK SizesDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
         return TRUE;
     case WM_COMMAND: {
         auto* choice = reinterpret_cast<SIZESCHOICE*>(GetWindowLongPtrW(dialog, DWLP_USER));
+        if (!choice) return FALSE;
         const int id = LOWORD(wParam);
         if (id == IDOK) {
             // Enter reaches the default button even while it is disabled.

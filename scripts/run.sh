@@ -3,7 +3,10 @@
 # the image files given as arguments. Without a display it runs on a virtual
 # one, saves a screenshot of the main window, prints its path and closes the
 # program. PICTAVOR_CLICKS="X,Y X,Y ..." clicks those points of the window
-# (from its top left corner) before the screenshot. It runs the shipped 32-bit
+# (from its top left corner) before the screenshot, and PICTAVOR_KEYS="KEY ..."
+# then presses those keys (xdotool's names: alt+s); PICTAVOR_SHOT_WINDOW=TITLE
+# crops the screenshot to the window of that title (a dialog the clicks or
+# keys opened) instead of the main window. It runs the shipped 32-bit
 # program; PICTAVOR_ARCH=x86_64 runs the 64-bit build of the same sources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,15 +51,32 @@ for click in ${PICTAVOR_CLICKS:-}; do
   xdotool mousemove --window "$window" "${click%,*}" "${click#*,}" click 1
   sleep 0.5
 done
+for key in ${PICTAVOR_KEYS:-}; do
+  xdotool key "$key"
+  sleep 0.5
+done
+shown=$window
+if [ -n "${PICTAVOR_SHOT_WINDOW:-}" ]; then
+  shown=
+  for _ in $(seq 100); do
+    shown=$(xdotool search --name "^${PICTAVOR_SHOT_WINDOW}\$" 2>/dev/null | head -n 1 || true)
+    [ -n "$shown" ] && break
+    sleep 0.2
+  done
+  [ -n "$shown" ] || { echo "run: no window \"$PICTAVOR_SHOT_WINDOW\" appeared" >&2; exit 1; }
+  xdotool mousemove 0 0  # no control shows the mouse over it
+  sleep 1
+fi
 
 shot="${PICTAVOR_SCREENSHOT:-$root/build/screenshots/main-window.png}"
 mkdir -p "$(dirname "$shot")"
 # From the screen, so that an open drop-down list shows too.
-eval "$(xdotool getwindowgeometry --shell "$window")"
+eval "$(xdotool getwindowgeometry --shell "$shown")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
 echo "screenshot: $shot"
 
-# Esc closes the program, as a user would.
+# Esc closes the program (and a dialog first), as a user would.
+[ "$shown" = "$window" ] || xdotool key --window "$shown" Escape 2>/dev/null || true
 xdotool key --window "$window" Escape 2>/dev/null || true
 for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$program" 2>/dev/null; then
