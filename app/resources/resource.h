@@ -51,3 +51,12 @@
 #define IDS_ERR_NOALPHAMASK 10013
 #define IDS_FILTER_BMPPNG 10016
 #define IDS_ERRORCODE 10017  /* the error box for a value no text is known for */
+
+// Icons and programs as input: the icon group chooser and its strings
+#define IDD_CHOOSEICON 3
+#define IDC_GROUPLIST 300
+#define IDS_FILTER_SUPPORTED 10030
+#define IDS_FILTER_ICONS 10031
+#define IDS_ENTRY_TITLE 10032      /* "%ls (%d × %d, %d 位)": an item read from an icon's bitmap entry */
+#define IDS_ENTRY_TITLE_PNG 10033  /* "%ls (%d × %d, PNG)": one read from a PNG entry */
+#define IDS_SKIPPED_ENTRIES 10034  /* "%u ..." the entries of an icon that could not be read */
