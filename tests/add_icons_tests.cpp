@@ -18,6 +18,7 @@
 #include "app/resources/resource.h"
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
+#include "imaging/file_kind.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/hand_icons.h"
@@ -273,27 +274,37 @@ TEST_F(AddIcons, HostileIconsGetOneBoxEachAndAddOnlyWhatIsReadable)
     std::vector<std::wstring> paths;
     size_t expectedItems = 0;
     std::vector<std::wstring> expectedBoxes;
+    std::vector<size_t> items, boxes;  // each file's
     for (size_t i = 0; i < hostile.size(); ++i) {
         const HOSTILEICON& c = hostile[i];
         paths.push_back(temp.Write(TempFilePath(L"hostile-" + std::to_wstring(i) + L".ico"), c.file));
-        expectedItems += c.entries;
+        // A BMP file among them is an image, whatever its name.
+        const bool bmp = DetectFileKind(c.file.data(), c.file.size()) == FILEKIND_BMP;
+        items.push_back(bmp ? 1 : c.entries);
+        boxes.push_back(!bmp && c.error != ICONERR_NONE ? 1 : 0);
+        expectedItems += items.back();
+        if (bmp || c.error == ICONERR_NONE) continue;
         if (c.entries == 0)
             expectedBoxes.push_back(c.error == ICONERR_OVER_BUDGET ? L"图像太大，无法打开。" : badImage);
-        else if (c.error != ICONERR_NONE)
+        else
             expectedBoxes.push_back(L"1" + skipped);
     }
+    Drop(paths);  // the first adds set up what stays for the process
+    Command(IDC_CLEAR);
+    PumpMessages();
+    messageBoxCalls.clear();
     const size_t gdi = GdiCapacity();
     for (size_t i = 0; i < hostile.size(); ++i) {
         SCOPED_TRACE(hostile[i].what);
-        const size_t items = imageList.size(), boxes = messageBoxCalls.size();
+        const size_t itemsBefore = imageList.size(), boxesBefore = messageBoxCalls.size();
         Drop({paths[i]});
-        EXPECT_EQ(imageList.size() - items, hostile[i].entries);
-        EXPECT_EQ(messageBoxCalls.size() - boxes, hostile[i].error == ICONERR_NONE ? 0u : 1u);
+        EXPECT_EQ(imageList.size() - itemsBefore, items[i]);
+        EXPECT_EQ(messageBoxCalls.size() - boxesBefore, boxes[i]);
     }
     EXPECT_EQ(imageList.size(), expectedItems);
-    std::vector<std::wstring> boxes;
-    for (const MESSAGEBOXCALL& call : messageBoxCalls) boxes.push_back(call.text);
-    EXPECT_EQ(boxes, expectedBoxes);
+    std::vector<std::wstring> shown;
+    for (const MESSAGEBOXCALL& call : messageBoxCalls) shown.push_back(call.text);
+    EXPECT_EQ(shown, expectedBoxes);
     Command(IDC_CLEAR);
     PumpMessages();
     EXPECT_EQ(GdiCapacity(), gdi);
