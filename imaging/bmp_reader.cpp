@@ -122,21 +122,35 @@ bool IsUncompressed(const unsigned char* info, size_t infoSize)
     return compression == BI_RGB || compression == BI_BITFIELDS || compression == 6 /* BI_ALPHABITFIELDS */;
 }
 
-// Pixels checked by DibFitsBlocks, decoded by GDI into a new section made from
-// `info` (the system's own bitmap loader does the same).
-HBITMAP DecodeWithGdi(const void* info, const void* pixels, long long scanLines)
+// Pixels checked by DibFitsBlocks (`infoSize` bytes of headers and colour
+// table), decoded by GDI into a new section of the same header uncompressed:
+// no DIB section is itself compressed.
+HBITMAP DecodeWithGdi(const unsigned char* info, size_t infoSize, const void* pixels, long long scanLines)
 {
     ScopedScreenDC screen;
     if (!screen.dc) return nullptr;
     ScopedMemoryDC memory(screen.dc);
     if (!memory.dc) return nullptr;
 
+    ScopedHeapBlock uncompressed(infoSize);
+    if (!uncompressed.block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(uncompressed.block, info, infoSize);
+    if (infoSize >= sizeof(BITMAPINFOHEADER) && Read32(info) >= sizeof(BITMAPINFOHEADER)) {
+        auto* header = static_cast<BITMAPINFOHEADER*>(uncompressed.block);
+        header->biCompression = BI_RGB;
+        header->biSizeImage = 0;
+    }
+
     // GDI does not always set an error when it refuses a header: an error left
     // from earlier must not be taken for its reason.
-    const auto* bitmapInfo = static_cast<const BITMAPINFO*>(info);
+    const auto* bitmapInfo = reinterpret_cast<const BITMAPINFO*>(info);
     void* bits = nullptr;
     SetLastError(0);
-    ScopedGdiObject<HBITMAP> bitmap(CreateDIBSection(memory.dc, bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedGdiObject<HBITMAP> bitmap(
+        CreateDIBSection(memory.dc, static_cast<BITMAPINFO*>(uncompressed.block), DIB_RGB_COLORS, &bits, nullptr, 0));
     if (!bitmap.handle) {
         if (GetLastError() == 0) SetLastError(kBadImage);
         return nullptr;
@@ -168,7 +182,7 @@ HBITMAP DecodeThroughGdi(ScopedFile& file, unsigned char* info, DWORD infoSize, 
         SetLastError(unfit);
         return nullptr;
     }
-    return DecodeWithGdi(info, pixels.block, scanLines);
+    return DecodeWithGdi(info, infoSize, pixels.block, scanLines);
 }
 
 }  // namespace
@@ -316,7 +330,8 @@ HBITMAP DecodeBmpBytes(const unsigned char* file, size_t size)
         return nullptr;
     }
     std::memcpy(info.block, file + kFileHeaderSize, infoSize);
-    if (!IsUncompressed(info.bytes(), infoSize)) return DecodeWithGdi(info.block, file + pixelOffset, scanLines);
+    if (!IsUncompressed(info.bytes(), infoSize))
+        return DecodeWithGdi(info.bytes(), infoSize, file + pixelOffset, scanLines);
 
     // Uncompressed pixels are already in the section's own layout.
     void* bits = nullptr;
