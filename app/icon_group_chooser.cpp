@@ -1,11 +1,13 @@
 // app/icon_group_chooser.cpp
 #include "app/icon_group_chooser.h"
 
+#include <cstdio>
 #include <new>
 
 #include "app/app_state.h"
 #include "app/modal_services.h"
 #include "app/resources/resource.h"
+#include "app/string_box.h"
 
 namespace {
 
@@ -63,10 +65,15 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-std::wstring GroupSizeText(const ICONGROUPSIZE& size)
+// A text of the string table with its values filled in; `room` is the
+// length of the texts among them.
+template <typename... Values>
+std::wstring FormatText(UINT id, size_t room, Values... values)
 {
-    std::wstring text = std::to_wstring(size.width) + L" × " + std::to_wstring(size.height);
-    if (size.bitCount > 0) text += L" (" + std::to_wstring(size.bitCount) + L" 位)";
+    const std::wstring format = LoadResourceText(id);
+    std::wstring text(format.size() + room + 64, L'\0');
+    const int length = std::swprintf(&text[0], text.size(), format.c_str(), values...);
+    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
     return text;
 }
 
@@ -74,13 +81,14 @@ std::wstring GroupSizeText(const ICONGROUPSIZE& size)
 
 std::wstring DescribeIconGroup(const ICONGROUP& group)
 {
-    std::wstring text = group.name.empty() ? std::to_wstring(group.id) : group.name;
-    text += L"：";
-    for (size_t i = 0; i < group.sizes.size(); ++i) {
-        if (i) text += L", ";
-        text += GroupSizeText(group.sizes[i]);
+    std::wstring sizes;
+    for (const ICONGROUPSIZE& size : group.sizes) {
+        if (!sizes.empty()) sizes += L", ";
+        sizes += size.bitCount > 0 ? FormatText(IDS_GROUP_SIZE, 0, size.width, size.height, size.bitCount)
+                                   : FormatText(IDS_GROUP_SIZE_ANY, 0, size.width, size.height);
     }
-    return text;
+    const std::wstring name = group.name.empty() ? std::to_wstring(group.id) : group.name;
+    return FormatText(IDS_GROUP_ROW, name.size() + sizes.size(), name.c_str(), sizes.c_str());
 }
 
 BOOL ChooseIconGroup(HWND owner, const std::vector<ICONGROUP>& groups, int* chosen)

@@ -60,3 +60,6 @@
 #define IDS_ENTRY_TITLE 10032      /* "%ls (%d × %d, %d 位)": an item read from an icon's bitmap entry */
 #define IDS_ENTRY_TITLE_PNG 10033  /* "%ls (%d × %d, PNG)": one read from a PNG entry */
 #define IDS_SKIPPED_ENTRIES 10034  /* "%u ..." the entries of an icon that could not be read */
+#define IDS_GROUP_ROW 10035        /* "%ls：%ls": a group in the chooser, its name or number and its sizes */
+#define IDS_GROUP_SIZE 10036       /* "%d × %d (%d 位)": one size of a group */
+#define IDS_GROUP_SIZE_ANY 10037   /* "%d × %d": one size of a group without a bit count */
