@@ -3,15 +3,18 @@
 
 #include <commdlg.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/file_dialogs.h"
 #include "app/list_commands.h"
+#include "app/modal_services.h"
+#include "app/read_added_file.h"
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
-#include "imaging/bmp_reader.h"
-#include "imaging/png_reader.h"
+#include "app/string_box.h"
 
 namespace {
 
@@ -20,14 +23,36 @@ struct ScopedDrop {
     ~ScopedDrop() { DragFinish(drop); }
 };
 
+HBITMAP TakeImage(ADDEDFILE& file)
+{
+    HBITMAP image = file.image;
+    file.image = nullptr;
+    return image;
+}
+
+// An icon read in part: said once, after its readable entries were added.
+void ShowSkippedEntries(HWND dialog, uint32_t count)
+{
+    wchar_t text[256] = L"";
+    std::swprintf(text, 256, LoadResourceText(IDS_SKIPPED_ENTRIES).c_str(), static_cast<unsigned>(count));
+    ShowMessageBox(dialog, text, nullptr, MB_ICONWARNING | MB_OK);
+}
+
 }  // namespace
 
 BOOL OpenImageFiles(HWND dialog)
 {
-    const FILEREQUEST request = {
-        IDS_TITLE_ADD, IDS_FILTER_BMPPNG, L"*.bmp;*.png", L"bmp", nullptr,
+    // Every kind the program reads first, then images, then icons and programs.
+    static const FILEFILTER kinds[] = {
+        {IDS_FILTER_BMPPNG, L"*.bmp;*.png"},
+        {IDS_FILTER_ICONS, L"*.ico;*.cur;*.exe;*.dll"},
+    };
+    FILEREQUEST request = {
+        IDS_TITLE_ADD, IDS_FILTER_SUPPORTED, L"*.bmp;*.png;*.ico;*.cur;*.exe;*.dll", L"bmp", nullptr,
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, false,
     };
+    request.moreFilters = kinds;
+    request.moreFilterCount = sizeof kinds / sizeof kinds[0];
     std::vector<std::wstring> files;
     if (!AskForFiles(dialog, request, files)) return FALSE;
     for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
@@ -36,23 +61,19 @@ BOOL OpenImageFiles(HWND dialog)
 
 void AddImageFile(HWND dialog, LPCWSTR path)
 {
-    constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
-    HBITMAP image = LoadBitmapFile(path);
-    if (image) {
-        AddBitmapItem(dialog, path, image);
+    ADDEDFILE file;
+    if (!ReadAddedFile(dialog, path, file)) {
+        ShowLastError(dialog);  // nothing when the user cancelled
         return;
     }
-    const bool largeBmp = GetLastError() == kTooLarge;
-    SetLastError(0);
-    image = LoadPngFile(path);
-    if (image) {
-        AddPngItem(dialog, path, image);
-        return;
+    switch (file.kind) {
+    case FILEKIND_BMP: AddBitmapItem(dialog, path, TakeImage(file)); break;
+    case FILEKIND_PNG: AddPngItem(dialog, path, TakeImage(file), file.bytes.bytes, file.bytes.size); break;
+    default:
+        AddEntryItems(dialog, path, file.icon);
+        if (file.icon.refused) ShowSkippedEntries(dialog, file.icon.refused);
+        break;
     }
-    // A sound image past the limits is told as such; anything else is not an image.
-    const bool large = largeBmp || GetLastError() == kTooLarge;
-    SetLastError(large ? kTooLarge : static_cast<DWORD>(-IDS_ERR_BADIMAGE));
-    ShowLastError(dialog);
 }
 
 void AddDroppedFiles(HWND dialog, HDROP drop)

@@ -10,8 +10,10 @@
 // set, only when the dialog itself failed; a cancel is TRUE.
 BOOL OpenImageFiles(HWND dialog);
 
-// Reads one file, by its content, and adds it; an unreadable file gets its own
-// error box.
+// Reads one file once and adds it, its content deciding: a BMP or PNG image
+// becomes one item; an icon, a cursor or a program's icon group one item per
+// entry (a program with several groups asks which). An unreadable file gets
+// its own error box, an icon with unreadable entries one box saying so.
 void AddImageFile(HWND dialog, LPCWSTR path);
 
 // Adds every file of a drop, in order, and releases the drop.

@@ -18,14 +18,22 @@ namespace {
 // over, so that no path and no selection of files is cut short.
 constexpr DWORD kFileBufferChars = 4 * 32768;
 
-// The filter list of one kind of file and then all files ("*.*"), each text
-// ended by a zero and the list by one more.
-std::wstring MakeFileFilter(UINT nameId, LPCWSTR pattern)
+void AppendFilter(std::wstring& filter, UINT nameId, LPCWSTR pattern)
 {
-    std::wstring filter = LoadResourceText(nameId);
+    filter += LoadResourceText(nameId);
     filter += L'\0';
     filter += pattern;
     filter += L'\0';
+}
+
+// The filter list of the request's kinds of file and then all files ("*.*"),
+// each text ended by a zero and the list by one more.
+std::wstring MakeFileFilter(const FILEREQUEST& request)
+{
+    std::wstring filter;
+    AppendFilter(filter, request.filterNameId, request.pattern);
+    for (size_t i = 0; i < request.moreFilterCount; ++i)
+        AppendFilter(filter, request.moreFilters[i].nameId, request.moreFilters[i].pattern);
     filter += LoadResourceText(IDS_FILTER_ALL);
     filter += L'\0';
     filter += L"*.*";
@@ -76,7 +84,7 @@ void SplitSelection(const std::wstring& answer, std::vector<std::wstring>& paths
 BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstring>& paths)
 {
     paths.clear();
-    const std::wstring filter = MakeFileFilter(request.filterNameId, request.pattern);
+    const std::wstring filter = MakeFileFilter(request);
     const std::wstring title = LoadResourceText(request.titleId);
     // Two zeros past what the dialog may fill, so that reading the answer
     // always stops inside the buffer.

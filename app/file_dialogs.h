@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// One kind of file a dialog lists: its name from the string table and its pattern.
+struct FILEFILTER {
+    UINT nameId;
+    LPCWSTR pattern;
+};
+
 // What a file dialog asks for.
 struct FILEREQUEST {
     UINT titleId;              // the dialog's title, from the string table
@@ -16,6 +22,8 @@ struct FILEREQUEST {
     LPCWSTR initialName;       // the file name box at start; null leaves it empty
     DWORD flags;               // OFN_ flags; with OFN_ALLOWMULTISELECT several files may be chosen
     bool save;                 // the Save dialog, else the Open dialog
+    const FILEFILTER* moreFilters = nullptr;  // kinds listed after the first, before "all files"
+    size_t moreFilterCount = 0;
 };
 
 // Shows the dialog and gives the full path of every file chosen, in the

@@ -3,14 +3,15 @@
 
 #include <commdlg.h>
 
+#include <cstdio>
 #include <cwchar>
 #include <new>
 #include <utility>
 
 #include "app/resources/resource.h"
+#include "app/string_box.h"
+#include "icon/entry_item.h"
 #include "imaging/bitmap_utils.h"
-#include "imaging/file_bytes.h"
-#include "imaging/png_header.h"
 #include "model/image_list.h"
 #include "model/win32_holders.h"
 
@@ -47,44 +48,29 @@ void InsertListEntry(HWND dialog, size_t index)
     if (at == LB_ERR || at == LB_ERRSPACE) throw std::bad_alloc();
 }
 
-// The bytes of the PNG file that was decoded into `image`, or nothing. The file
-// is read again here, so it must still be that file: complete, a PNG, and of
-// the image's size; anything else is re-encoded from the image when needed.
-bool ReadDecodedPngFile(LPCWSTR path, const BITMAP& image, DataStream& bytes)
+// The bytes a PNG item was decoded from, kept whole; none when they can't be
+// copied (the item's entry is then encoded anew from its image when needed).
+void KeepPngBytes(const unsigned char* png, size_t size, LISTITEM& item)
 {
-    FILEBYTES file;
-    if (!ReadFileBytes(path, UINT32_MAX - 1, file)) return false;
-    PNGHEADER header;
-    if (!ReadPngHeader(file.bytes, file.size, &header)) return false;
-    if (header.width != static_cast<uint32_t>(image.bmWidth) || header.height != static_cast<uint32_t>(image.bmHeight))
-        return false;
+    if (!png || size >= UINT32_MAX) return;
     try {
-        DataStream read;
-        read.Append(file.bytes, static_cast<uint32_t>(file.size));
-        bytes = std::move(read);
+        DataStream kept;
+        kept.Append(png, static_cast<uint32_t>(size));
+        item.pngData = std::move(kept);
+        item.flags |= ITEM_HAS_PNG_DATA;
     } catch (const std::bad_alloc&) {
-        return false;  // stored without its file's bytes; encoded anew if needed
     }
-    return true;
 }
 
-void AddItem(HWND dialog, LPCWSTR path, HBITMAP image, ITEMSOURCE source)
+// Appends the item, whose bitmaps the list then owns, and selects it. When it
+// fails the item's bitmaps are deleted; the list box out of memory takes the
+// item out again.
+void AppendAndSelect(HWND dialog, LISTITEM&& item)
 {
-    ScopedGdiObject<HBITMAP> ownedImage(image);
-    LISTITEM item;
-    item.title = GetDisplayTitle(path);
-    BITMAP info = {};
-    GetObjectW(image, sizeof info, &info);
-    ScopedGdiObject<HBITMAP> ownedPreview(CreatePreview(image, kPreviewSide, kPreviewSide));
-    ApplyAddRules(item, info, source);
-    if (source == SOURCE_PNG && ReadDecodedPngFile(path, info, item.pngData)) item.flags |= ITEM_HAS_PNG_DATA;
-
-    item.image = ownedImage.handle;
-    item.preview = ownedPreview.handle;
+    ScopedGdiObject<HBITMAP> ownedImage(item.image), ownedPreview(item.preview);
     AppendImageItem(std::move(item));
     ownedImage.Release();
     ownedPreview.Release();
-
     ScopedListRedrawPause pause(dialog);
     const LRESULT index =
         ListMessage(dialog, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(imageList.back().title.c_str()));
@@ -93,6 +79,36 @@ void AddItem(HWND dialog, LPCWSTR path, HBITMAP image, ITEMSOURCE source)
         throw std::bad_alloc();
     }
     ListMessage(dialog, LB_SETCURSEL, index);
+}
+
+void AddItem(HWND dialog, LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size)
+{
+    ScopedGdiObject<HBITMAP> ownedImage(image);
+    LISTITEM item;
+    item.title = GetDisplayTitle(path);
+    BITMAP info = {};
+    GetObjectW(image, sizeof info, &info);
+    ScopedGdiObject<HBITMAP> ownedPreview(CreatePreview(image, kPreviewSide, kPreviewSide));
+    ApplyAddRules(item, info, source);
+    if (source == SOURCE_PNG) KeepPngBytes(png, size, item);
+
+    item.image = ownedImage.Release();
+    item.preview = ownedPreview.Release();
+    AppendAndSelect(dialog, std::move(item));
+}
+
+// "<file title> (W × H, N 位)" or "<file title> (W × H, PNG)".
+std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry)
+{
+    const std::wstring format = LoadResourceText(entry.png ? IDS_ENTRY_TITLE_PNG : IDS_ENTRY_TITLE);
+    std::wstring title(fileTitle.size() + format.size() + 64, L'\0');
+    const int length = entry.png ? std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
+                                                 entry.width, entry.height)
+                                 : std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
+                                                 entry.width, entry.height, entry.bitCount);
+    if (length < 0) return fileTitle;
+    title.resize(static_cast<size_t>(length));
+    return title;
 }
 
 // Exchanges the items at `upper` and upper + 1 and selects `selected`.
@@ -137,8 +153,22 @@ std::wstring GetDisplayTitle(LPCWSTR path)
     return name.empty() ? whole : name;
 }
 
-void AddBitmapItem(HWND dialog, LPCWSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_BMP); }
-void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_PNG); }
+void AddBitmapItem(HWND dialog, LPCWSTR path, HBITMAP image) { AddItem(dialog, path, image, SOURCE_BMP, nullptr, 0); }
+void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image, const unsigned char* png, size_t size)
+{
+    AddItem(dialog, path, image, SOURCE_PNG, png, size);
+}
+
+void AddEntryItems(HWND dialog, LPCWSTR path, ICONENTRIES& icon)
+{
+    const std::wstring fileTitle = GetDisplayTitle(path);
+    for (ICONENTRY& entry : icon.entries) {
+        LISTITEM item;
+        item.title = EntryTitle(fileTitle, entry);
+        if (!MakeEntryItem(entry, item)) throw std::bad_alloc();  // no preview: GDI or memory ran out
+        AppendAndSelect(dialog, std::move(item));
+    }
+}
 
 void InsertItems(HWND dialog, size_t index, std::vector<LISTITEM>& items)
 {

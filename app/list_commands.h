@@ -11,10 +11,18 @@
 
 #include "model/list_item.h"
 
+#include "icon/icon_reader.h"
+
 // Append a new item for an image read from a BMP or a PNG file and select it.
-// The item takes the bitmap over, also when the add fails.
+// The item takes the bitmap over, also when the add fails. A PNG item keeps
+// the `size` bytes the image was decoded from (none when they can't be copied).
 void AddBitmapItem(HWND dialog, LPCWSTR path, HBITMAP image);
-void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image);
+void AddPngItem(HWND dialog, LPCWSTR path, HBITMAP image, const unsigned char* png, size_t size);
+
+// Appends an item for each entry of an icon, a cursor or a program's icon
+// group, in order, titled "<file title> (W × H, N 位)" or "(W × H, PNG)", and
+// selects the last. The items take the entries' images and bytes over.
+void AddEntryItems(HWND dialog, LPCWSTR path, ICONENTRIES& icon);
 
 // Inserts the items before position `index`, in their order, and selects
 // nothing new. The list owns their bitmaps once it returns; when it throws,

@@ -4,7 +4,7 @@
 namespace {
 
 const MODALSERVICES systemServices = {
-    MessageBoxW, GetOpenFileNameW, GetSaveFileNameW, ChooseColorW, CommDlgExtendedError,
+    MessageBoxW, GetOpenFileNameW, GetSaveFileNameW, ChooseColorW, CommDlgExtendedError, DialogBoxParamW,
 };
 
 const MODALSERVICES* current = &systemServices;
@@ -27,3 +27,7 @@ BOOL ShowOpenDialog(LPOPENFILENAMEW ofn) { return current->getOpenFileName(ofn);
 BOOL ShowSaveDialog(LPOPENFILENAMEW ofn) { return current->getSaveFileName(ofn); }
 BOOL ShowColorDialog(LPCHOOSECOLORW cc) { return current->chooseColor(cc); }
 DWORD GetCommonDialogError() { return current->commDlgExtendedError(); }
+INT_PTR ShowDialogBox(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param)
+{
+    return current->dialogBoxParam(instance, name, owner, procedure, param);
+}

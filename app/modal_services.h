@@ -11,6 +11,7 @@ struct MODALSERVICES {
     BOOL(WINAPI* getSaveFileName)(LPOPENFILENAMEW ofn);
     BOOL(WINAPI* chooseColor)(LPCHOOSECOLORW cc);
     DWORD(WINAPI* commDlgExtendedError)();
+    INT_PTR(WINAPI* dialogBoxParam)(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param);
 };
 
 // Replaces the services; null puts the system's own back. Returns the previous table.
@@ -21,3 +22,5 @@ BOOL ShowOpenDialog(LPOPENFILENAMEW ofn);
 BOOL ShowSaveDialog(LPOPENFILENAMEW ofn);
 BOOL ShowColorDialog(LPCHOOSECOLORW cc);
 DWORD GetCommonDialogError();
+// A modal dialog of the program's own, as DialogBoxParamW.
+INT_PTR ShowDialogBox(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param);

@@ -1,7 +1,9 @@
 // imaging/bmp_reader.cpp
 #include "imaging/bmp_reader.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "imaging/file_bytes.h"
 #include "imaging/image_limits.h"
@@ -120,6 +122,48 @@ bool IsUncompressed(const unsigned char* info, size_t infoSize)
     return compression == BI_RGB || compression == BI_BITFIELDS || compression == 6 /* BI_ALPHABITFIELDS */;
 }
 
+// Pixels checked by DibFitsBlocks (`infoSize` bytes of headers and colour
+// table), decoded by GDI into a new section of the same header uncompressed:
+// no DIB section is itself compressed.
+HBITMAP DecodeWithGdi(const unsigned char* info, size_t infoSize, const void* pixels, long long scanLines)
+{
+    ScopedScreenDC screen;
+    if (!screen.dc) return nullptr;
+    ScopedMemoryDC memory(screen.dc);
+    if (!memory.dc) return nullptr;
+
+    ScopedHeapBlock uncompressed(infoSize);
+    if (!uncompressed.block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(uncompressed.block, info, infoSize);
+    if (infoSize >= sizeof(BITMAPINFOHEADER) && Read32(info) >= sizeof(BITMAPINFOHEADER)) {
+        auto* header = static_cast<BITMAPINFOHEADER*>(uncompressed.block);
+        header->biCompression = BI_RGB;
+        header->biSizeImage = 0;
+    }
+
+    // GDI does not always set an error when it refuses a header: an error left
+    // from earlier must not be taken for its reason.
+    const auto* bitmapInfo = reinterpret_cast<const BITMAPINFO*>(info);
+    void* bits = nullptr;
+    SetLastError(0);
+    ScopedGdiObject<HBITMAP> bitmap(
+        CreateDIBSection(memory.dc, static_cast<BITMAPINFO*>(uncompressed.block), DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap.handle) {
+        if (GetLastError() == 0) SetLastError(kBadImage);
+        return nullptr;
+    }
+    SetLastError(0);
+    if (!SetDIBits(memory.dc, bitmap.handle, 0, static_cast<UINT>(scanLines), pixels, bitmapInfo, DIB_RGB_COLORS)) {
+        if (GetLastError() == 0) SetLastError(kBadImage);
+        return nullptr;
+    }
+    SetLastError(0);
+    return bitmap.Release();
+}
+
 // Compressed pixels: read whole, their stream checked, then decoded by GDI.
 HBITMAP DecodeThroughGdi(ScopedFile& file, unsigned char* info, DWORD infoSize, DWORD pixelSize)
 {
@@ -138,29 +182,7 @@ HBITMAP DecodeThroughGdi(ScopedFile& file, unsigned char* info, DWORD infoSize, 
         SetLastError(unfit);
         return nullptr;
     }
-    ScopedScreenDC screen;
-    if (!screen.dc) return nullptr;
-    ScopedMemoryDC memory(screen.dc);
-    if (!memory.dc) return nullptr;
-
-    // GDI does not always set an error when it refuses a header: an error left
-    // from earlier must not be taken for its reason.
-    auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(info);
-    void* bits = nullptr;
-    SetLastError(0);
-    ScopedGdiObject<HBITMAP> bitmap(CreateDIBSection(memory.dc, bitmapInfo, DIB_RGB_COLORS, &bits, nullptr, 0));
-    if (!bitmap.handle) {
-        if (GetLastError() == 0) SetLastError(kBadImage);
-        return nullptr;
-    }
-    SetLastError(0);
-    if (!SetDIBits(memory.dc, bitmap.handle, 0, static_cast<UINT>(scanLines), pixels.block, bitmapInfo,
-                   DIB_RGB_COLORS)) {
-        if (GetLastError() == 0) SetLastError(kBadImage);
-        return nullptr;
-    }
-    SetLastError(0);
-    return bitmap.Release();
+    return DecodeWithGdi(info, infoSize, pixels.block, scanLines);
 }
 
 }  // namespace
@@ -276,15 +298,67 @@ HBITMAP LoadBmpFile(LPCWSTR path)
     return bitmap.Release();
 }
 
+HBITMAP DecodeBmpBytes(const unsigned char* file, size_t size)
+{
+    // As BmpBlocksPresent, keeping the reason: a sound image past the limits, or damage.
+    if (!file || size < kFileHeaderSize || Read16(file) != 0x4D42) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+    const uint32_t pixelOffset = Read32(file + 10);
+    if (pixelOffset <= kFileHeaderSize || pixelOffset >= size) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+    const size_t pixelSize = size - pixelOffset;
+    long long scanLines = 0;
+    if (const DWORD unfit =
+            DibFitsBlocks(file + kFileHeaderSize, size - kFileHeaderSize, file + pixelOffset, pixelSize, &scanLines)) {
+        SetLastError(unfit);
+        return nullptr;
+    }
+
+    // The system's functions read the headers in place: they get an aligned
+    // copy of what they read, the header with its masks and colour table.
+    const uint32_t headerSize = Read32(file + kFileHeaderSize);
+    const uint64_t wanted = static_cast<uint64_t>(headerSize) + 16 + 256 * 4;
+    const size_t infoSize = static_cast<size_t>(std::min<uint64_t>(size - kFileHeaderSize,
+                                                                   std::max<uint64_t>(pixelOffset - kFileHeaderSize, wanted)));
+    ScopedHeapBlock info(infoSize);
+    if (!info.block) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    std::memcpy(info.block, file + kFileHeaderSize, infoSize);
+    if (!IsUncompressed(info.bytes(), infoSize))
+        return DecodeWithGdi(info.bytes(), infoSize, file + pixelOffset, scanLines);
+
+    // Uncompressed pixels are already in the section's own layout.
+    void* bits = nullptr;
+    SetLastError(0);
+    ScopedGdiObject<HBITMAP> bitmap(
+        CreateDIBSection(nullptr, static_cast<BITMAPINFO*>(info.block), DIB_RGB_COLORS, &bits, nullptr, 0));
+    BITMAP section = {};
+    if (!bitmap.handle || !bits || !GetObjectW(bitmap.handle, sizeof section, &section)) {
+        if (GetLastError() == 0) SetLastError(kBadImage);
+        return nullptr;
+    }
+    const uint64_t bytes = static_cast<uint64_t>(section.bmWidthBytes) * static_cast<uint64_t>(section.bmHeight);
+    if (bytes > pixelSize) {
+        SetLastError(kBadImage);
+        return nullptr;
+    }
+    std::memcpy(bits, file + pixelOffset, static_cast<size_t>(bytes));
+    SetLastError(0);
+    return bitmap.Release();
+}
+
 HBITMAP LoadBitmapFile(LPCWSTR path)
 {
-    // Headers, masks and a full colour table beside the largest pixel data.
-    constexpr uint64_t kMaxBmpFileBytes = kMaxBitmapBytes + 65536;
     FILEBYTES file;
-    if (ReadFileBytes(path, kMaxBmpFileBytes, file) && BmpBlocksPresent(file.bytes, file.size)) {
-        if (HANDLE image = LoadImageW(nullptr, SystemPath(path).c_str(), IMAGE_BITMAP, 0, 0,
-                                      LR_LOADFROMFILE | LR_CREATEDIBSECTION | LR_VGACOLOR))
-            return static_cast<HBITMAP>(image);
+    if (!ReadFileBytes(path, kMaxBmpFileBytes, file)) {
+        if (GetLastError() == ERROR_FILE_TOO_LARGE) SetLastError(kTooLarge);
+        return nullptr;
     }
-    return LoadBmpFile(path);
+    return DecodeBmpBytes(file.bytes, file.size);
 }

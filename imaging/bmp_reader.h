@@ -4,15 +4,28 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
+
+#include "imaging/image_limits.h"
+
+// The largest BMP file read: headers, masks and a full colour table beside the
+// largest pixel data.
+constexpr uint64_t kMaxBmpFileBytes = kMaxBitmapBytes + 65536;
 
 // Reads a BMP file into a new DIB section of the file's own depth, colour
 // table and row order; the caller deletes it. Null on failure, with the last
 // error -10010 for a file that is not a sound bitmap, else the system's error.
 HBITMAP LoadBmpFile(LPCWSTR path);
 
-// Reads a BMP file as the program adds bitmaps: the system's loader first, for
-// a file whose blocks are all present (it reads past the end of a shorter
-// one), then LoadBmpFile. Null on failure with LoadBmpFile's last error.
+// Decodes a BMP file held in memory into a new DIB section of the file's own
+// depth, colour table and row order, as the system's bitmap loader makes it;
+// never reads outside the `size` bytes. Null on failure, with the last error
+// -IDS_ERR_TOOLARGE for a sound image larger than the program holds, -10010
+// for one that is not a sound bitmap, else the system's error.
+HBITMAP DecodeBmpBytes(const unsigned char* file, size_t size);
+
+// Reads a BMP file whole, once, and decodes it with DecodeBmpBytes. Null on
+// failure with its last error; a file larger than kMaxBmpFileBytes is too large.
 HBITMAP LoadBitmapFile(LPCWSTR path);
 
 // True when a BMP file held in memory is sound enough to hand to any BMP

@@ -95,31 +95,23 @@ TEST_F(AddFiles, NewItemsTakeTheirFirstSettingsFromTheFile)
     }
 }
 
-TEST_F(AddFiles, PngBytesAreKeptOnlyWhenTheyAreTheFileThatWasDecoded)
+// The file is read once: the bytes kept are the bytes that were decoded,
+// whatever happens to the file afterwards.
+TEST_F(AddFiles, PngBytesKeptAreTheBytesThatWereDecoded)
 {
-    const std::wstring png = Corpus(L"pngsuite/png/basn6a08.png");  // 32 x 32
-    struct Case {
-        std::wstring path;
-        bool kept;
-    };
-    const Case cases[] = {
-        {png, true},
-        {TempFilePath(L"gone.png"), false},                                              // can't be opened again
-        {temp.Copy(Corpus(L"pngsuite/png/s01n3p01.png"), TempFilePath(L"other.png")), false},  // replaced: 1 x 1
-        {temp.Copy(Corpus(L"bmpsuite/g/rgb24.bmp"), TempFilePath(L"nopng.png")), false},
-        {temp.Write(TempFilePath(L"cut.png"), std::vector<unsigned char>(20, 0x89)), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(Utf8(c.path));
-        Command(IDC_CLEAR);
-        AddPngItem(dialog, c.path.c_str(), MakeSection(32, 32, 32));
-        EXPECT_TRUE(messageBoxCalls.empty());
-        LISTITEM& item = Only();
-        EXPECT_EQ(item.flags & ITEM_HAS_PNG_DATA, c.kept ? ITEM_HAS_PNG_DATA : 0u);
-        EXPECT_EQ(item.pngData.size, c.kept ? ReadWholeFile(png).size() : 0u);
-        ASSERT_NE(item.pngData.data, nullptr);
-        EXPECT_EQ(item.pngData.data[item.pngData.size], 0);
-    }
+    const std::vector<unsigned char> png = ReadWholeFile(Corpus(L"pngsuite/png/basn6a08.png"));
+    const std::wstring path = TempFilePath(L"gone.png");  // no such file: nothing is read again
+    AddPngItem(dialog, path.c_str(), MakeSection(32, 32, 32), png.data(), png.size());
+    AddPngItem(dialog, path.c_str(), MakeSection(32, 32, 32), nullptr, 0);
+    EXPECT_TRUE(messageBoxCalls.empty());
+    ASSERT_EQ(imageList.size(), 2u);
+    EXPECT_EQ(imageList[0].flags & ITEM_HAS_PNG_DATA, ITEM_HAS_PNG_DATA);
+    EXPECT_EQ(std::vector<unsigned char>(imageList[0].pngData.data, imageList[0].pngData.data + imageList[0].pngData.size),
+              png);
+    ASSERT_NE(imageList[0].pngData.data, nullptr);
+    EXPECT_EQ(imageList[0].pngData.data[imageList[0].pngData.size], 0);
+    EXPECT_EQ(imageList[1].flags & ITEM_HAS_PNG_DATA, 0u);
+    EXPECT_EQ(imageList[1].pngData.size, 0u);
 }
 
 TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
@@ -186,7 +178,10 @@ TEST_F(AddFiles, OpenDialogIsAskedAsTheProgramNeedsIt)
                                                  OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY));
     EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"bmp");
     EXPECT_EQ(seen.title, L"打开要添加的位图图像");
-    EXPECT_EQ(seen.filter, L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|所有文件 (*.*)|*.*|");
+    EXPECT_EQ(seen.filter,
+              L"图像、图标和程序 (*.bmp;*.png;*.ico;*.cur;*.exe;*.dll)|*.bmp;*.png;*.ico;*.cur;*.exe;*.dll|"
+              L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|图标和程序 (*.ico;*.cur;*.exe;*.dll)|*.ico;*.cur;*.exe;*.dll|"
+              L"所有文件 (*.*)|*.*|");
     EXPECT_TRUE(messageBoxCalls.empty());  // a cancel says nothing
     EXPECT_TRUE(imageList.empty());
 }

@@ -44,9 +44,17 @@ HBITMAP LoadThroughSetDIBits(const std::wstring& path)
     std::vector<unsigned char> info(file.begin() + 14, file.begin() + offset);
     info.resize(std::max<size_t>(info.size(), 1064));
     auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
+    // No DIB section is compressed: the section has the header without its compression.
+    std::vector<unsigned char> sectionInfo = info;
+    auto* sectionHeader = reinterpret_cast<BITMAPINFO*>(sectionInfo.data());
+    if (header->bmiHeader.biSize >= sizeof(BITMAPINFOHEADER) &&
+        (header->bmiHeader.biCompression == BI_RLE8 || header->bmiHeader.biCompression == BI_RLE4)) {
+        sectionHeader->bmiHeader.biCompression = BI_RGB;
+        sectionHeader->bmiHeader.biSizeImage = 0;
+    }
     HDC dc = CreateCompatibleDC(nullptr);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap = CreateDIBSection(dc, sectionHeader, DIB_RGB_COLORS, &bits, nullptr, 0);
     BITMAP described = {};
     if (bitmap && GetObjectW(bitmap, sizeof described, &described) &&
         !SetDIBits(dc, bitmap, 0, described.bmHeight, file.data() + offset, header, DIB_RGB_COLORS)) {

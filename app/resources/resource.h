@@ -66,3 +66,15 @@
 #define IDS_SIZE_TITLE 10020 /* a new item's title: the source's, then its size */
 #define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256 */
 #define IDS_ERR_SIZESTOOSMALL 10022 /* the source is smaller than every standard size */
+
+// Icons and programs as input: the icon group chooser and its strings
+#define IDD_CHOOSEICON 3
+#define IDC_GROUPLIST 300
+#define IDS_FILTER_SUPPORTED 10030
+#define IDS_FILTER_ICONS 10031
+#define IDS_ENTRY_TITLE 10032      /* "%ls (%d × %d, %d 位)": an item read from an icon's bitmap entry */
+#define IDS_ENTRY_TITLE_PNG 10033  /* "%ls (%d × %d, PNG)": one read from a PNG entry */
+#define IDS_SKIPPED_ENTRIES 10034  /* "%u ..." the entries of an icon that could not be read */
+#define IDS_GROUP_ROW 10035        /* "%ls：%ls": a group in the chooser, its name or number and its sizes */
+#define IDS_GROUP_SIZE 10036       /* "%d × %d (%d 位)": one size of a group */
+#define IDS_GROUP_SIZE_ANY 10037   /* "%d × %d": one size of a group without a bit count */

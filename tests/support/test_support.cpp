@@ -22,6 +22,8 @@ std::function<BOOL(LPOPENFILENAMEW)> answerOpenDialog;
 std::function<BOOL(LPOPENFILENAMEW)> answerSaveDialog;
 std::function<BOOL(LPCHOOSECOLORW)> answerColorDialog;
 DWORD commonDialogError;
+std::function<INT_PTR(HWND)> answerDialogBox;
+std::vector<UINT> dialogBoxCalls;
 
 std::wstring TestDataPath(const std::wstring& relative) { return FromUtf8(PICTAVOR_TESTDATA) + L"/" + relative; }
 std::wstring LibpngPath(const std::wstring& relative) { return FromUtf8(PICTAVOR_LIBPNG_DIR) + L"/" + relative; }
@@ -114,8 +116,19 @@ BOOL WINAPI FakeSaveDialog(LPOPENFILENAMEW ofn) { return answerSaveDialog ? answ
 BOOL WINAPI FakeColorDialog(LPCHOOSECOLORW cc) { return answerColorDialog ? answerColorDialog(cc) : FALSE; }
 DWORD WINAPI FakeDialogError() { return commonDialogError; }
 
+INT_PTR WINAPI FakeDialogBox(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC procedure, LPARAM param)
+{
+    dialogBoxCalls.push_back(static_cast<UINT>(reinterpret_cast<ULONG_PTR>(name)));
+    if (!answerDialogBox) return IDCANCEL;
+    HWND dialog = CreateDialogParamW(instance, name, owner, procedure, param);
+    if (!dialog) return -1;
+    const INT_PTR result = answerDialogBox(dialog);
+    DestroyWindow(dialog);
+    return result;
+}
+
 const MODALSERVICES fakeServices = {RecordMessageBox, FakeOpenDialog, FakeSaveDialog, FakeColorDialog,
-                                    FakeDialogError};
+                                    FakeDialogError, FakeDialogBox};
 
 }  // namespace
 
@@ -127,6 +140,8 @@ ScopedFakeModalServices::ScopedFakeModalServices() : previous(SetModalServices(&
     answerSaveDialog = nullptr;
     answerColorDialog = nullptr;
     commonDialogError = 0;
+    answerDialogBox = nullptr;
+    dialogBoxCalls.clear();
 }
 
 ScopedFakeModalServices::~ScopedFakeModalServices() { SetModalServices(previous); }

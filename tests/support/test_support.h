@@ -49,6 +49,13 @@ extern std::function<BOOL(LPOPENFILENAMEW)> answerSaveDialog;
 extern std::function<BOOL(LPCHOOSECOLORW)> answerColorDialog;
 extern DWORD commonDialogError;
 
+// The program's own modal dialogs (DialogBoxParamW) are made modeless, with the
+// real dialog procedure, and handed to answerDialogBox, whose return value is
+// the dialog's; without an answer they are not made and answer IDCANCEL. Each
+// is recorded by its template id.
+extern std::function<INT_PTR(HWND dialog)> answerDialogBox;
+extern std::vector<UINT> dialogBoxCalls;
+
 // Installs the recording services for the life of the object and resets the answers.
 struct ScopedFakeModalServices {
     ScopedFakeModalServices();
