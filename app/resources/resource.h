@@ -51,3 +51,11 @@
 #define IDS_ERR_NOALPHAMASK 10013
 #define IDS_FILTER_BMPPNG 10016
 #define IDS_ERRORCODE 10017  /* the error box for a value no text is known for */
+
+// Messages that name a file (%s: its title, or its path when titles collide), and the question before the list is dropped
+#define IDS_ERR_FILEMISSING 10040
+#define IDS_ERR_FILEUNREADABLE 10041
+#define IDS_ERR_NOTANIMAGE 10042
+#define IDS_ERR_FILETOOLARGE 10043
+#define IDS_ERR_MASKSIZE 10044
+#define IDS_ASK_DISCARDLIST 10045
