@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/file_dialogs.h"
+#include "app/file_messages.h"
 #include "app/list_commands.h"
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
@@ -30,6 +31,7 @@ BOOL OpenImageFiles(HWND dialog)
     };
     std::vector<std::wstring> files;
     if (!AskForFiles(dialog, request, files)) return FALSE;
+    SCOPEDFILEBATCH batch(files);
     for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
     return TRUE;
 }
@@ -49,22 +51,24 @@ void AddImageFile(HWND dialog, LPCWSTR path)
         AddPngItem(dialog, path, image);
         return;
     }
-    // A sound image past the limits is told as such; anything else is not an image.
+    // A sound image past the limits is told as such; anything else by what the file is.
     const bool large = largeBmp || GetLastError() == kTooLarge;
-    SetLastError(large ? kTooLarge : static_cast<DWORD>(-IDS_ERR_BADIMAGE));
-    ShowLastError(dialog);
+    ShowFileError(dialog, path, large ? kTooLarge : static_cast<DWORD>(-IDS_ERR_BADIMAGE));
 }
 
 void AddDroppedFiles(HWND dialog, HDROP drop)
 {
     ScopedDrop release = {drop};
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::vector<std::wstring> names;
     for (UINT i = 0; i < count; ++i) {
         // Asked for its length first: a name may be longer than MAX_PATH.
         const UINT length = DragQueryFileW(drop, i, nullptr, 0);
         std::wstring name(length + 1, L'\0');
         if (DragQueryFileW(drop, i, &name[0], length + 1) != length) continue;
         name.resize(length);
-        AddImageFile(dialog, name.c_str());
+        names.push_back(name);
     }
+    SCOPEDFILEBATCH batch(names);
+    for (const std::wstring& name : names) AddImageFile(dialog, name.c_str());
 }
