@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "app/item_preview.h"
 #include "app/resources/resource.h"
 #include "imaging/bitmap_utils.h"
 #include "imaging/file_bytes.h"
@@ -75,8 +76,9 @@ void AddItem(HWND dialog, LPCWSTR path, HBITMAP image, ITEMSOURCE source)
     item.title = GetDisplayTitle(path);
     BITMAP info = {};
     GetObjectW(image, sizeof info, &info);
-    ScopedGdiObject<HBITMAP> ownedPreview(CreatePreview(image, kPreviewSide, kPreviewSide));
     ApplyAddRules(item, info, source);
+    item.image = image;
+    ScopedGdiObject<HBITMAP> ownedPreview(CreateItemPreview(item));
     if (source == SOURCE_PNG && ReadDecodedPngFile(path, info, item.pngData)) item.flags |= ITEM_HAS_PNG_DATA;
 
     item.image = ownedImage.handle;
