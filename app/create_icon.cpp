@@ -12,8 +12,9 @@
 #include "icon/icon_file.h"
 #include "model/image_list.h"
 
-BOOL CreateIconFile(HWND owner)
+BOOL CreateIconFile(HWND owner, bool* written)
 {
+    if (written) *written = false;
     const FILEREQUEST request = {
         IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", L"*.ico",
         OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, true,
@@ -29,5 +30,7 @@ BOOL CreateIconFile(HWND owner)
     }
     std::vector<tagMASKEDDIBINFO> entries;
     if (!BuildIconEntries(imageList, entries)) return FALSE;
-    return WriteIconFile(files[0].c_str(), entries);
+    if (!WriteIconFile(files[0].c_str(), entries)) return FALSE;
+    if (written) *written = true;
+    return TRUE;
 }

@@ -5,4 +5,5 @@
 
 // Asks for the file name and writes every item of the list as one icon file.
 // TRUE when written and when the user cancelled; FALSE with the last error set.
-BOOL CreateIconFile(HWND owner);
+// `written`, when given, tells a written file from a cancel.
+BOOL CreateIconFile(HWND owner, bool* written = nullptr);
