@@ -29,9 +29,9 @@ resources=$(awk '
   /^[0-9a-f]+     Entry: ID:/ { name = hex($4) }
   /^[0-9a-f]+       Entry: ID:/ { printf "%d/%d/%d\n", type, name, hex($4) }
 ' <<<"$dump")
-# icon images 1-4, menu 1, dialog 1, strings 10000-10015 and 10016-10031,
+# icon images 1-4, menu 1, dialog 1, strings 10000-10015, 10016-10031 and 10032-10047,
 # accelerators 1, icon group 1, version 1, manifest 1; all Chinese (Simplified).
-expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 6/626/2052 6/627/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
+expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 6/626/2052 6/627/2052 6/628/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
 [ "$(echo $resources)" = "$expected" ] || fail "resources are: $(echo $resources)"
 grep -aq 'processorArchitecture="x86"' "$exe" || fail "the manifest does not name processor x86"
 grep -aq '<ws2:longPathAware>true</ws2:longPathAware>' "$exe" || fail "the manifest does not declare longPathAware"
