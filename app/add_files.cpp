@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/file_dialogs.h"
+#include "app/file_messages.h"
 #include "app/list_commands.h"
 #include "app/modal_services.h"
 #include "app/read_added_file.h"
@@ -31,11 +32,15 @@ HBITMAP TakeImage(ADDEDFILE& file)
 }
 
 // An icon read in part: said once, after its readable entries were added.
-void ShowSkippedEntries(HWND dialog, uint32_t count)
+void ShowSkippedEntries(HWND dialog, LPCWSTR path, uint32_t count)
 {
-    wchar_t text[256] = L"";
-    std::swprintf(text, 256, LoadResourceText(IDS_SKIPPED_ENTRIES).c_str(), static_cast<unsigned>(count));
-    ShowMessageBox(dialog, text, nullptr, MB_ICONWARNING | MB_OK);
+    std::wstring text = LoadResourceText(IDS_SKIPPED_ENTRIES);
+    // The count first: a file name may hold a "%u" of its own.
+    const size_t number = text.find(L"%u");
+    if (number != std::wstring::npos) text.replace(number, 2, std::to_wstring(count));
+    const size_t name = text.find(L"%s");
+    if (name != std::wstring::npos) text.replace(name, 2, FileNameForMessage(path));
+    ShowMessageBox(dialog, text.c_str(), nullptr, MB_ICONWARNING | MB_OK);
 }
 
 }  // namespace
@@ -55,6 +60,7 @@ BOOL OpenImageFiles(HWND dialog)
     request.moreFilterCount = sizeof kinds / sizeof kinds[0];
     std::vector<std::wstring> files;
     if (!AskForFiles(dialog, request, files)) return FALSE;
+    SCOPEDFILEBATCH batch(files);
     for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
     return TRUE;
 }
@@ -63,7 +69,12 @@ void AddImageFile(HWND dialog, LPCWSTR path)
 {
     ADDEDFILE file;
     if (!ReadAddedFile(dialog, path, file)) {
-        ShowLastError(dialog);  // nothing when the user cancelled
+        // Nothing when the user cancelled; out of memory as every other command tells it.
+        const DWORD error = GetLastError();
+        if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY)
+            ShowLastError(dialog);
+        else if (error != 0)
+            ShowFileError(dialog, path, error);
         return;
     }
     switch (file.kind) {
@@ -71,7 +82,7 @@ void AddImageFile(HWND dialog, LPCWSTR path)
     case FILEKIND_PNG: AddPngItem(dialog, path, TakeImage(file), file.bytes.bytes, file.bytes.size); break;
     default:
         AddEntryItems(dialog, path, file.icon);
-        if (file.icon.refused) ShowSkippedEntries(dialog, file.icon.refused);
+        if (file.icon.refused) ShowSkippedEntries(dialog, path, file.icon.refused);
         break;
     }
 }
@@ -80,12 +91,15 @@ void AddDroppedFiles(HWND dialog, HDROP drop)
 {
     ScopedDrop release = {drop};
     const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::vector<std::wstring> names;
     for (UINT i = 0; i < count; ++i) {
         // Asked for its length first: a name may be longer than MAX_PATH.
         const UINT length = DragQueryFileW(drop, i, nullptr, 0);
         std::wstring name(length + 1, L'\0');
         if (DragQueryFileW(drop, i, &name[0], length + 1) != length) continue;
         name.resize(length);
-        AddImageFile(dialog, name.c_str());
+        names.push_back(name);
     }
+    SCOPEDFILEBATCH batch(names);
+    for (const std::wstring& name : names) AddImageFile(dialog, name.c_str());
 }

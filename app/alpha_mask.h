@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-// Asks for a bitmap file and keeps it as the selected item's mask when it has
-// the image's size. The old mask goes whatever the outcome; a cancel keeps it.
+// Asks for a BMP or PNG file and keeps it as the selected item's mask when it
+// has the image's size. A refused file, or a cancel, keeps the old mask.
 // The dialog shows the mask's name when it refreshes its controls.
 void ChooseAlphaMask(HWND dialog);

@@ -6,6 +6,7 @@
 #include "app/list_commands.h"
 #include "app/modal_services.h"
 #include "app/resources/resource.h"
+#include "imaging/bitmap_utils.h"
 #include "model/colors.h"
 #include "model/image_list.h"
 #include "model/win32_holders.h"
@@ -21,18 +22,33 @@ namespace {
 
 constexpr int kSwatchLeft = 2, kSwatchRight = 14, kTextLeft = 16, kSwatchInset = 2;
 
-// The colour of the image's own pixel under a point of its preview, for a
-// 32-bit image: its preview is blended over a checkerboard and shows colours
-// the image does not have.
+// The colour of the image's own pixel under a point of its preview: the
+// preview shows the image scaled, over a checkerboard, with its key colour or
+// mask applied, so its own pixels are not the image's. Outside the image,
+// nothing.
 COLORREF ImagePixelUnder(HBITMAP image, POINT point)
 {
     BITMAP info = {};
     if (!GetObjectW(image, sizeof info, &info)) return CLR_INVALID;
-    if (point.x < 0 || point.y < 0 || point.x >= kPreviewSide || point.y >= kPreviewSide) return CLR_INVALID;
+    const RECT place = PreviewImageRect(info.bmWidth, info.bmHeight, kPreviewSide, kPreviewSide);
+    if (point.x < place.left || point.y < place.top || point.x >= place.right || point.y >= place.bottom)
+        return CLR_INVALID;
     ScopedMemoryDC dc(nullptr);
     if (!dc.dc) return CLR_INVALID;
     ScopedSelectObject select(dc.dc, image);
-    return GetPixel(dc.dc, point.x * info.bmWidth / kPreviewSide, point.y * info.bmHeight / kPreviewSide);
+    // In 64 bits: a side times a side passes 2^31.
+    const long long x = static_cast<long long>(point.x - place.left) * info.bmWidth / (place.right - place.left);
+    const long long y = static_cast<long long>(point.y - place.top) * info.bmHeight / (place.bottom - place.top);
+    return GetPixel(dc.dc, static_cast<int>(x), static_cast<int>(y));
+}
+
+// The colour combo box shows the custom colour's new swatch at once: its
+// selection field is drawn only when its selection changes.
+void RedrawColorCombo(HWND dialog)
+{
+    HWND combo = GetDlgItem(dialog, IDC_COLOR);
+    InvalidateRect(combo, nullptr, TRUE);
+    UpdateWindow(combo);
 }
 
 }  // namespace
@@ -74,7 +90,7 @@ void DrawColorItem(const DRAWITEMSTRUCT* draw)
     if (draw->itemState & ODS_FOCUS) DrawFocusRect(draw->hDC, &draw->rcItem);
 }
 
-void ChooseCustomColor(HWND dialog)
+bool ChooseCustomColor(HWND dialog)
 {
     CHOOSECOLORW choose = {};
     choose.lStructSize = sizeof choose;
@@ -82,8 +98,10 @@ void ChooseCustomColor(HWND dialog)
     choose.rgbResult = customColor;
     choose.lpCustColors = customColors;
     choose.Flags = CC_RGBINIT;
-    if (!ShowColorDialog(&choose)) return;
+    if (!ShowColorDialog(&choose)) return false;
     customColor = choose.rgbResult;
+    RedrawColorCombo(dialog);
+    return true;
 }
 
 void PickColorFromPreview(HWND dialog)
@@ -96,15 +114,7 @@ void PickColorFromPreview(HWND dialog)
     POINT point;
     GetCursorPos(&point);
     ScreenToClient(preview, &point);
-    BITMAP info = {};
-    GetObjectW(item.image, sizeof info, &info);
-    COLORREF color;
-    if (info.bmBitsPixel == 32) {
-        color = ImagePixelUnder(item.image, point);
-    } else {
-        ScopedWindowDC dc(preview);
-        color = dc.dc ? GetPixel(dc.dc, point.x, point.y) : CLR_INVALID;
-    }
+    const COLORREF color = ImagePixelUnder(item.image, point);
     // A pixel that can't be read (the mouse already left the picture) picks nothing.
     if (color == CLR_INVALID) return;
 
@@ -114,5 +124,7 @@ void PickColorFromPreview(HWND dialog)
             item.colorIndex = row;
             break;
         }
-    if (item.colorIndex == kCustomColorIndex) customColor = color;
+    if (item.colorIndex != kCustomColorIndex) return;
+    customColor = color;
+    RedrawColorCombo(dialog);
 }

@@ -10,9 +10,9 @@ extern COLORREF customColors[16];
 void MeasureColorItem(MEASUREITEMSTRUCT* measure);
 void DrawColorItem(const DRAWITEMSTRUCT* draw);
 
-// Lets the user set the custom colour in the colour dialog; a cancel changes
-// nothing. The dialog shows the new colour when it refreshes its controls.
-void ChooseCustomColor(HWND dialog);
+// Lets the user set the custom colour in the colour dialog and shows its new
+// swatch at once. False when the user cancelled: nothing changed.
+bool ChooseCustomColor(HWND dialog);
 
 // Sets the selected item's colour from the pixel under the mouse in the preview.
 void PickColorFromPreview(HWND dialog);

@@ -33,8 +33,9 @@ bool ConfirmLargeImages(HWND owner)
 
 }  // namespace
 
-BOOL CreateIconFile(HWND owner)
+BOOL CreateIconFile(HWND owner, bool* written)
 {
+    if (written) *written = false;
     if (!ConfirmLargeImages(owner)) return TRUE;  // as when cancelled
     const FILEREQUEST request = {
         IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", L"*.ico",
@@ -51,5 +52,7 @@ BOOL CreateIconFile(HWND owner)
     }
     std::vector<tagMASKEDDIBINFO> entries;
     if (!BuildIconEntries(imageList, entries)) return FALSE;
-    return WriteIconFile(files[0].c_str(), entries);
+    if (!WriteIconFile(files[0].c_str(), entries)) return FALSE;
+    if (written) *written = true;
+    return TRUE;
 }

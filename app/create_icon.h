@@ -6,5 +6,5 @@
 // Asks for the file name and writes every item of the list as one icon file.
 // With an image larger than 256 pixels on a side it first asks whether to go
 // on. TRUE when written and when the user cancelled or said no; FALSE with
-// the last error set.
-BOOL CreateIconFile(HWND owner);
+// the last error set. `written`, when given, tells a written file from a cancel.
+BOOL CreateIconFile(HWND owner, bool* written = nullptr);

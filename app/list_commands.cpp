@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "app/item_preview.h"
 #include "app/resources/resource.h"
 #include "app/string_box.h"
 #include "icon/entry_item.h"
@@ -88,8 +89,9 @@ void AddItem(HWND dialog, LPCWSTR path, HBITMAP image, ITEMSOURCE source, const 
     item.title = GetDisplayTitle(path);
     BITMAP info = {};
     GetObjectW(image, sizeof info, &info);
-    ScopedGdiObject<HBITMAP> ownedPreview(CreatePreview(image, kPreviewSide, kPreviewSide));
     ApplyAddRules(item, info, source);
+    item.image = image;
+    ScopedGdiObject<HBITMAP> ownedPreview(CreateItemPreview(item));
     if (source == SOURCE_PNG) KeepPngBytes(png, size, item);
 
     item.image = ownedImage.Release();

@@ -11,11 +11,14 @@
 #include "app/color_combo.h"
 #include "app/create_icon.h"
 #include "app/edge_radio.h"
+#include "app/file_messages.h"
+#include "app/item_preview.h"
 #include "app/list_commands.h"
 #include "app/resources/resource.h"
 #include "app/show_last_error.h"
 #include "app/sizes_command.h"
 #include "app/string_box.h"
+#include "app/unsaved_list.h"
 #include "model/colors.h"
 #include "model/image_list.h"
 
@@ -191,8 +194,11 @@ void InitMainDialog(HWND dialog, LPCWSTR commandLine)
     SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 
     DragAcceptFiles(dialog, TRUE);
-    if (commandLine)
-        for (const std::wstring& file : GetCommandLineFiles(commandLine)) AddImageFile(dialog, file.c_str());
+    if (commandLine) {
+        const std::vector<std::wstring> files = GetCommandLineFiles(commandLine);
+        SCOPEDFILEBATCH batch(files);
+        for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
+    }
 }
 
 // The icons were loaded for this window alone (not shared): they go with it.
@@ -209,6 +215,17 @@ void OnModeCommand(HWND dialog, int mode)
     if (LISTITEM* item = SelectedItem(dialog)) SetItemMode(*item, mode);
 }
 
+// The previews of every item whose look the command may have changed: the
+// selected one, and with the custom colour all the items that show it.
+void UpdatePreviews(HWND dialog, COLORREF customBefore)
+{
+    LISTITEM* selected = SelectedItem(dialog);
+    for (LISTITEM& item : imageList)
+        if (&item == selected ||
+            (customColor != customBefore && item.mode == MODE_COLOR && item.colorIndex == kCustomColorIndex))
+            UpdateItemPreview(item);
+}
+
 void OnEmbedPngCommand(HWND dialog)
 {
     LISTITEM* item = SelectedItem(dialog);
@@ -223,9 +240,11 @@ void OnColorCommand(HWND dialog)
 {
     LISTITEM* item = SelectedItem(dialog);
     if (!item) return;
+    const int32_t index = static_cast<int32_t>(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETCURSEL, 0, 0));
+    // A cancelled colour dialog leaves the item as it was; the refresh shows its entry again.
+    if (index == kCustomColorIndex && !ChooseCustomColor(dialog)) return;
     SetItemMode(*item, MODE_COLOR);
-    item->colorIndex = static_cast<int32_t>(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETCURSEL, 0, 0));
-    if (item->colorIndex == kCustomColorIndex) ChooseCustomColor(dialog);
+    item->colorIndex = index;
 }
 
 void OnCornerCommand(HWND dialog)
@@ -254,17 +273,32 @@ BOOL CheckAlphaMasks(HWND dialog)
 void OnCreateCommand(HWND dialog)
 {
     if (!CheckAlphaMasks(dialog)) return;
-    if (!CreateIconFile(dialog)) ShowLastError(dialog);
+    bool written = false;
+    if (!CreateIconFile(dialog, &written)) ShowLastError(dialog);
+    if (written) MarkListWritten();
+}
+
+// Exit, Esc and the close box: a list with unsaved work goes only when the user says so.
+void CloseMainDialog(HWND dialog)
+{
+    if (ConfirmDiscardList(dialog)) DestroyWindow(dialog);
+}
+
+void OnClearCommand(HWND dialog)
+{
+    if (!ConfirmDiscardList(dialog)) return;
+    ClearImageList(dialog);
+    MarkListWritten();
 }
 
 // Runs the command a WM_COMMAND message gives. True when there was one, and
 // the controls must then show what it did; false for a notification that
 // asks for nothing.
-bool OnCommand(HWND dialog, int id, int code)
+bool RunControlCommand(HWND dialog, int id, int code)
 {
     switch (id) {
-    case IDCANCEL: DestroyWindow(dialog); return false;
-    case IDC_CLEAR: ClearImageList(dialog); return true;
+    case IDCANCEL: CloseMainDialog(dialog); return false;
+    case IDC_CLEAR: OnClearCommand(dialog); return true;
     case IDC_IMAGELIST: return code == LBN_SELCHANGE;
     case IDC_ADD:
         if (!OpenImageFiles(dialog)) ShowLastError(dialog);
@@ -299,6 +333,20 @@ bool OnCommand(HWND dialog, int id, int code)
     }
 }
 
+// Commands that can change how the selected item, or the custom colour, looks.
+bool ChangesPreview(int id)
+{
+    return id == IDC_PREVIEW || (id >= IDC_MODE_EDGE && id <= IDC_COLOR) || id == IDC_MASKBROWSE;
+}
+
+bool OnCommand(HWND dialog, int id, int code)
+{
+    const COLORREF customBefore = customColor;
+    const bool refresh = RunControlCommand(dialog, id, code);
+    if (refresh && ChangesPreview(id)) UpdatePreviews(dialog, customBefore);
+    return refresh;
+}
+
 // Out of memory must not unwind into the system's code that called the
 // dialog procedure: the handler stops, and the user is told. False when it stopped so.
 template <typename Handler>
@@ -319,9 +367,17 @@ bool RunHandler(HWND dialog, Handler handler)
 template <typename Handler>
 void RunCommand(HWND dialog, Handler handler)
 {
+    HWND focus = GetFocus();
+    const bool focusInDialog = focus && IsChild(dialog, focus);
     bool refresh = true;
     if (!RunHandler(dialog, [&] { refresh = handler(); }) || refresh)
         RunHandler(dialog, [&] { UpdateControls(dialog); });
+    // A command that disabled the focused control (Down at the bottom, Delete
+    // of the last item) hands the focus to the list, where the keyboard can go on.
+    if (!focusInDialog || !IsWindow(dialog) || IsWindowEnabled(focus)) return;
+    const HWND now = GetFocus();
+    if (!now || now == focus)
+        SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Control(dialog, IDC_IMAGELIST)), TRUE);
 }
 
 }  // namespace
@@ -339,10 +395,12 @@ void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
         GetWindowRect(list, &rect);
         position = {rect.left, rect.top};
     } else {
-        // A right click selects the item under the mouse exactly as a left click would.
+        // A right click selects the item under the mouse exactly as a left
+        // click would; below the last item there is nothing to delete.
         POINT client = position;
         ScreenToClient(list, &client);
         const LPARAM at = MAKELPARAM(client.x, client.y);
+        if (HIWORD(SendMessageW(list, LB_ITEMFROMPOINT, 0, at)) != 0) return;
         SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(list, WM_LBUTTONUP, MK_LBUTTON, at);
     }
@@ -391,8 +449,10 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
                             static_cast<short>(HIWORD(lParam)));
         return FALSE;
     case WM_SYSCOMMAND:
-        if (wParam == SC_CLOSE) DestroyWindow(dialog);
-        return FALSE;
+        // Handled whole: the system's own handling would close the dialog through Exit again.
+        if (wParam != SC_CLOSE) return FALSE;
+        RunHandler(dialog, [&] { CloseMainDialog(dialog); });
+        return TRUE;
     case WM_DESTROY:
         controlHandles.dialog = nullptr;
         SetWindowLongPtrW(GetDlgItem(dialog, IDC_MODE_EDGE), GWLP_WNDPROC,

@@ -20,9 +20,15 @@ void BlendBitmapBits(const BITMAP* destination, int x, int y, int width, int hei
 void BlendSelectedBitmaps(HDC destination, int x, int y, int width, int height, HDC source, int sourceX,
                           int sourceY);
 
-// A 24-bit picture of the image at width x height; 32-bit images are shown
-// over a white and grey checkerboard.
+// A 24-bit picture of width x height showing the image with its aspect ratio
+// kept, centred, over a white and grey checkerboard (32-bit images blended by
+// their alpha).
 HBITMAP CreatePreview(HBITMAP image, int width, int height);
+
+// Where CreatePreview places an image of imageWidth x imageHeight in its
+// picture of width x height: the largest rectangle of the image's aspect
+// ratio, at least 1 x 1, centred.
+RECT PreviewImageRect(int imageWidth, int imageHeight, int width, int height);
 
 // A new zero-filled bottom-up DIB section of 24 or 32 bits; `bits` receives its pixels.
 HBITMAP CreateBlankSection(HDC dc, int width, int height, int bitCount, void** bits);

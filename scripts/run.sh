@@ -75,9 +75,12 @@ eval "$(xdotool getwindowgeometry --shell "$shown")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot"
 echo "screenshot: $shot"
 
-# Esc closes the program (and a dialog first), as a user would.
+# Esc closes the program (and a dialog first), as a user would; with images
+# in the list it asks first, and 是(&Y) lets them go.
 [ "$shown" = "$window" ] || xdotool key --window "$shown" Escape 2>/dev/null || true
 xdotool key --window "$window" Escape 2>/dev/null || true
+sleep 1
+if kill -0 "$program" 2>/dev/null; then xdotool key alt+y 2>/dev/null || true; fi
 for _ in $(seq 50); do kill -0 "$program" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$program" 2>/dev/null; then
   /usr/lib/wine/wineserver64 -k 2>/dev/null || true

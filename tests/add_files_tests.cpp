@@ -17,8 +17,6 @@
 
 namespace {
 
-const std::wstring badImage = L"图像文件无效。";
-
 std::wstring Corpus(const wchar_t* relative) { return TestDataPath(relative); }
 
 std::wstring FileName(const std::wstring& path) { return path.substr(path.find_last_of(L"\\/") + 1); }
@@ -72,6 +70,7 @@ TEST_F(AddFiles, NewItemsTakeTheirFirstSettingsFromTheFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.path));
         Command(IDC_CLEAR);
+        messageBoxCalls.clear();  // the question before the list goes
         Drop({c.path});
         EXPECT_TRUE(messageBoxCalls.empty());
         LISTITEM& item = Only();
@@ -124,18 +123,26 @@ TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
     EXPECT_EQ(ListEntries(dialog), (std::vector<std::wstring>{imageList[0].title, imageList[1].title}));
     EXPECT_EQ(Selection(), 1);  // the last readable file
     ASSERT_EQ(messageBoxCalls.size(), 1u);
-    EXPECT_EQ(messageBoxCalls[0].text, badImage);
+    EXPECT_EQ(messageBoxCalls[0].text, L"“" + FileName(text) + L"”不是有效的图像文件。");
     EXPECT_EQ(messageBoxCalls[0].itemCount, 1u);  // shown between the first and the third
     EXPECT_EQ(messageBoxCalls[0].owner, dialog);
     EXPECT_FALSE(messageBoxCalls[0].hasCaption);
 
-    for (const std::wstring& bad : {folder, Corpus(L"bmpsuite/b/shortfile.bmp"), TempFilePath(L"missing.bmp")}) {
-        SCOPED_TRACE(Utf8(bad));
+    const std::wstring missing = TempFilePath(L"missing.bmp");
+    const struct {
+        std::wstring file, message;
+    } cases[] = {
+        {folder, L"“" + FileName(folder) + L"”不是有效的图像文件。"},
+        {Corpus(L"bmpsuite/b/shortfile.bmp"), L"“shortfile.bmp”不是有效的图像文件。"},
+        {missing, L"找不到文件“" + FileName(missing) + L"”。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.file));
         messageBoxCalls.clear();
-        Drop({bad});
+        Drop({c.file});
         EXPECT_EQ(imageList.size(), 2u);
         ASSERT_EQ(messageBoxCalls.size(), 1u);
-        EXPECT_EQ(messageBoxCalls[0].text, badImage);
+        EXPECT_EQ(messageBoxCalls[0].text, c.message);
     }
 }
 
@@ -144,7 +151,7 @@ TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
 // of 60000 x 60000 pixels.
 TEST_F(AddFiles, ImagesTooLargeToHoldAreToldAsSuchAndChangeNothing)
 {
-    const std::wstring tooLarge = L"图像太大，无法打开。";
+
     AddImageFile(dialog, Corpus(L"bmpsuite/g/rgb24.bmp").c_str());
     const size_t before = GdiCapacity();
     for (const wchar_t* name : {L"large-16384.png", L"large-30000.png", L"large-60000.bmp"}) {
@@ -152,7 +159,7 @@ TEST_F(AddFiles, ImagesTooLargeToHoldAreToldAsSuchAndChangeNothing)
         messageBoxCalls.clear();
         AddImageFile(dialog, BinaryPath(std::wstring(L"large-images/") + name).c_str());
         ASSERT_EQ(messageBoxCalls.size(), 1u);
-        EXPECT_EQ(messageBoxCalls[0].text, tooLarge);
+        EXPECT_EQ(messageBoxCalls[0].text, L"图像“" + std::wstring(name) + L"”太大，无法打开。");
         EXPECT_EQ(ListEntries(dialog), std::vector<std::wstring>{L"rgb24.bmp"});
         EXPECT_EQ(Selection(), 0);
     }
@@ -243,6 +250,7 @@ TEST_F(AddFiles, ChosenFilesFormTheirPathsFromTheFolder)
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.names[0]));
         Command(IDC_CLEAR);
+        messageBoxCalls.clear();  // the question before the list goes
         answerOpenDialog = Choose(c.names);
         Command(IDC_ADD);
         EXPECT_TRUE(messageBoxCalls.empty()) << (messageBoxCalls.empty() ? "" : Utf8(messageBoxCalls[0].text));
@@ -252,11 +260,12 @@ TEST_F(AddFiles, ChosenFilesFormTheirPathsFromTheFolder)
 
     // A single path whose attributes can't be read is one file, not a folder.
     Command(IDC_CLEAR);
+    messageBoxCalls.clear();
     answerOpenDialog = Choose({TempFilePath(L"no-such-folder\\x.bmp"), L"y.bmp"});
     Command(IDC_ADD);
     EXPECT_TRUE(imageList.empty());
     ASSERT_EQ(messageBoxCalls.size(), 1u);
-    EXPECT_EQ(messageBoxCalls[0].text, badImage);
+    EXPECT_EQ(messageBoxCalls[0].text, L"找不到文件“x.bmp”。");
 }
 
 TEST_F(AddFiles, DroppedPathsLongerThanMaxPathArriveWhole)
@@ -286,6 +295,7 @@ TEST_F(AddFiles, TenThousandListOperationsLoseNoGdiObject)
     AddImageFile(dialog, bmp.c_str());  // the first add sets up what stays for the process
     Command(IDC_CLEAR);
     PumpMessages();
+    messageBoxCalls.clear();
 
     const size_t before = GdiCapacity();
     int operations = 0;
@@ -298,7 +308,8 @@ TEST_F(AddFiles, TenThousandListOperationsLoseNoGdiObject)
         operations += 9;
     }
     PumpMessages();
-    EXPECT_EQ(messageBoxCalls.size(), 2u * (operations / 9));
+    // Two unreadable files, and the question before Clear, each round.
+    EXPECT_EQ(messageBoxCalls.size(), 3u * (operations / 9));
     EXPECT_EQ(GdiCapacity(), before);
 }
 
@@ -314,7 +325,7 @@ TEST(Program, AddsItsCommandLineFilesBeforeTheWindowShows)
 
     // The error box comes first, while the main window is still hidden.
     HWND box = running.window;
-    EXPECT_EQ(ControlText(box, 0xFFFF), badImage);
+    EXPECT_EQ(ControlText(box, 0xFFFF), L"找不到文件“" + FileName(TempFilePath(L"missing.bmp")) + L"”。");
     HWND main = FindWindowW(nullptr, L"Pictavor ver. 2.7");
     ASSERT_NE(main, nullptr);
     EXPECT_NE(main, box);
@@ -325,7 +336,11 @@ TEST(Program, AddsItsCommandLineFilesBeforeTheWindowShows)
     EXPECT_EQ(ListEntries(main), (std::vector<std::wstring>{L"rgb24.bmp", L"命令行.png"}));
     EXPECT_EQ(SendDlgItemMessageW(main, IDC_IMAGELIST, LB_GETCURSEL, 0, 0), 1);
     EXPECT_NE(SendDlgItemMessageW(main, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+    // Images were added: the close box asks first.
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND question = WaitForWindow(running, main);
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
     EXPECT_EQ(WaitForExit(running), 0u);
 }
 

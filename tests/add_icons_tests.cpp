@@ -27,7 +27,6 @@
 
 namespace {
 
-const std::wstring badImage = L"图像文件无效。";
 
 uint32_t U16(const unsigned char* p) { return p[0] | p[1] << 8; }
 uint32_t U32(const unsigned char* p) { return U16(p) | U16(p + 2) << 16; }
@@ -284,10 +283,12 @@ TEST_F(AddIcons, HostileIconsGetOneBoxEachAndAddOnlyWhatIsReadable)
         boxes.push_back(!bmp && c.error != ICONERR_NONE ? 1 : 0);
         expectedItems += items.back();
         if (bmp || c.error == ICONERR_NONE) continue;
+        const std::wstring title = GetDisplayTitle(paths.back().c_str());
         if (c.entries == 0)
-            expectedBoxes.push_back(c.error == ICONERR_OVER_BUDGET ? L"图像太大，无法打开。" : badImage);
+            expectedBoxes.push_back(c.error == ICONERR_OVER_BUDGET ? L"图像“" + title + L"”太大，无法打开。"
+                                                                   : L"“" + title + L"”不是有效的图像文件。");
         else
-            expectedBoxes.push_back(L"1" + skipped);
+            expectedBoxes.push_back(L"“" + title + L"”中有 1" + skipped);
     }
     Drop(paths);  // the first adds set up what stays for the process
     Command(IDC_CLEAR);

@@ -159,12 +159,12 @@ TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
     ASSERT_TRUE(BuildIconEntry(entry, imageList[1]));
     EXPECT_EQ(entry.andBits[0], 0x80);
 
-    answerColorDialog = nullptr;  // cancelled: still "Custom..." with the same colour
+    answerColorDialog = nullptr;  // cancelled: the item stays on its colour, the custom colour as it was
     SelectColor(3);
     SelectColor(kCustomColorIndex);
     EXPECT_EQ(customColor, RGB(200, 100, 50));
-    EXPECT_EQ(imageList[0].colorIndex, kCustomColorIndex);
-    EXPECT_EQ(ComboSelection(IDC_COLOR), kCustomColorIndex);
+    EXPECT_EQ(imageList[0].colorIndex, 3);
+    EXPECT_EQ(ComboSelection(IDC_COLOR), 3);
 }
 
 TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
@@ -254,17 +254,17 @@ TEST_F(Masks, AMaskOfTheImagesSizeIsKeptWhateverItsDepth)
         EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), name);
     }
     EXPECT_EQ(seen.ofn.lStructSize, sizeof(OPENFILENAMEW));
-    EXPECT_EQ(seen.initial, L"*.bmp");
+    EXPECT_EQ(seen.initial, L"*.bmp;*.png");
     EXPECT_GE(seen.ofn.nMaxFile, 32768u);
     EXPECT_EQ(seen.ofn.nFilterIndex, 0u);
     EXPECT_EQ(seen.title, L"打开 alpha 组件的图像");
-    EXPECT_EQ(seen.filter, L"位图图像 (*.bmp)|*.bmp|所有文件 (*.*)|*.*|");
+    EXPECT_EQ(seen.filter, L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|所有文件 (*.*)|*.*|");
     EXPECT_EQ(seen.ofn.Flags,
               static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY));
     EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"bmp");
 }
 
-TEST_F(Masks, AFailedChoiceLeavesNoMask)
+TEST_F(Masks, AFailedChoiceKeepsTheMaskBeforeIt)
 {
     Drop({Corpus(L"bmpsuite/g/rgb24.bmp")});
     Click(IDC_MODE_ALPHAMASK);
@@ -273,10 +273,10 @@ TEST_F(Masks, AFailedChoiceLeavesNoMask)
         const wchar_t* message;
     } cases[] = {
         {L"bmpsuite/g/pal8os2.bmp", nullptr},  // the same size: the good mask before each failure
-        {L"pngsuite/png/basn2c08.png", L"图像文件无效。"},
-        {L"bmpsuite/b/shortfile.bmp", L"图像文件无效。"},
-        {L"bmpsuite/b/badplanes.bmp", L"图像文件无效。"},
-        {L"pngsuite/bmp/basn2c08.bmp", L"大小不一样。"},  // 32 x 32
+        {L"pngsuite/png/basn2c08.png", L"“basn2c08.png”与图像的大小不一样。"},  // 32 x 32
+        {L"bmpsuite/b/shortfile.bmp", L"“shortfile.bmp”不是有效的图像文件。"},
+        {L"bmpsuite/b/badplanes.bmp", L"“badplanes.bmp”不是有效的图像文件。"},
+        {L"pngsuite/bmp/basn2c08.bmp", L"“basn2c08.bmp”与图像的大小不一样。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.file));
@@ -288,20 +288,25 @@ TEST_F(Masks, AFailedChoiceLeavesNoMask)
             EXPECT_TRUE(messageBoxCalls.empty());
             continue;
         }
-        EXPECT_EQ(GetObjectType(old), 0u);  // the old mask is gone in any case
         ASSERT_EQ(messageBoxCalls.size(), 1u);
         EXPECT_EQ(messageBoxCalls[0].text, c.message);
         EXPECT_EQ(messageBoxCalls[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
         EXPECT_FALSE(messageBoxCalls[0].hasCaption);
-        EXPECT_EQ(imageList[0].mask, nullptr);
-        EXPECT_EQ(imageList[0].maskTitle, L"");
-        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
+        EXPECT_EQ(imageList[0].mask, old);  // the good mask stays
+        EXPECT_EQ(GetObjectType(old), static_cast<DWORD>(OBJ_BITMAP));
+        EXPECT_EQ(imageList[0].maskTitle, L"rgb24.bmp");
+        EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"rgb24.bmp");
     }
-    // Create then asks for a mask first.
+    // Create then writes with that mask: it asks for nothing.
     messageBoxCalls.clear();
+    const std::wstring icon = TempFilePath(L"kept-mask.ico");
+    answerSaveDialog = [&icon](LPOPENFILENAMEW ofn) {
+        std::wcscpy(ofn->lpstrFile, icon.c_str());
+        return TRUE;
+    };
     Command(IDC_CREATE);
-    ASSERT_EQ(messageBoxCalls.size(), 1u);
-    EXPECT_EQ(messageBoxCalls[0].text, L"未指定 alpha 蒙版图像。");
+    EXPECT_TRUE(messageBoxCalls.empty());
+    EXPECT_TRUE(DeleteFileW(icon.c_str()));
 }
 
 TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
@@ -380,20 +385,26 @@ TEST_F(Masks, TenThousandColourAndMaskCyclesLoseNoGdiObject)
     Select(0);
     Click(IDC_MODE_ALPHAMASK);
     Choose(Corpus(L"bmpsuite/g/pal8.bmp"));
-    PumpMessages();
-    const size_t before = GdiCapacity();
     HWND color = GetDlgItem(dialog, IDC_COLOR);
-    for (int cycle = 0; cycle < 10000; cycle += 8) {
-        for (int item = 0; item < 17; item += 4) DeleteObject(DrawItem(item, item, cycle % 2 ? ODS_SELECTED : ODS_FOCUS));
+    const auto cycle = [&](int number) {
+        for (int item = 0; item < 17; item += 4)
+            DeleteObject(DrawItem(item, item, number % 2 ? ODS_SELECTED : ODS_FOCUS));
         RedrawWindow(color, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        Select(cycle / 8 % 2);
+        Select(number / 8 % 2);
         Click(IDC_MODE_COLOR);
         Command(IDC_PREVIEW, STN_CLICKED);
         Click(IDC_MODE_ALPHAMASK);
         Choose(Corpus(L"bmpsuite/g/pal8.bmp"));
         Choose(Corpus(L"bmpsuite/b/shortfile.bmp"));
         Choose(Corpus(L"pngsuite/bmp/basn2c08.bmp"));
-    }
+    };
+    // A cycle on each item first: the first ones leave an object the system
+    // keeps for the process (one, under Wine); a leak shows in the cycles after.
+    cycle(0);
+    cycle(8);
+    PumpMessages();
+    const size_t before = GdiCapacity();
+    for (int number = 16; number < 10000; number += 8) cycle(number);
     PumpMessages();
     EXPECT_EQ(GdiCapacity(), before);
 }

@@ -193,7 +193,11 @@ TEST(ProgramFileNames, TakesEveryNameFromItsCommandLine)
     std::vector<std::wstring> expected = files.names;
     expected.push_back(files.names[0]);
     EXPECT_EQ(ListEntries(running.window), expected);
+    // Images were added: the close box asks first.
     PostMessageW(running.window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND question = WaitForWindow(running, running.window);
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, IDYES, 0);
     EXPECT_EQ(WaitForExit(running), 0u);
 }
 

@@ -792,7 +792,7 @@ TEST_F(CreateCommand, ImagesLargerThan256AskFirst)
         messageBoxCalls.clear();
         AddItem(L"small", 24, MODE_OPAQUE, 16, 16);
         AddItem(L"large", 32, MODE_ALPHA, c.width, c.height);
-        messageBoxAnswer = c.answer;
+        answerMessageBox = [&c](const MESSAGEBOXCALL&) { return c.answer; };
         int saveDialogs = 0;
         answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
             ++saveDialogs;

@@ -177,7 +177,7 @@ TEST(BitmapBlend, ClipsToBothBitmaps)
     EXPECT_EQ(PixelAt(destination.handle, 2, 2)[2], 7);
 }
 
-TEST(Preview, TwentyFourBitImageIsSqueezedWithoutCheckerboard)
+TEST(Preview, TwentyFourBitImageKeepsItsShapeCentredOverTheCheckerboard)
 {
     ScopedGdiObject<HBITMAP> image(MakeSection(180, 90, 24));
     for (int y = 0; y < 90; ++y)
@@ -193,12 +193,24 @@ TEST(Preview, TwentyFourBitImageIsSqueezedWithoutCheckerboard)
     EXPECT_EQ(info.bmWidth, 90);
     EXPECT_EQ(info.bmHeight, 90);
     EXPECT_EQ(info.bmBitsPixel, 24);
-    for (int y = 0; y < 90; y += 7)
+    // 90 x 45 at rows 22 to 66; the checkerboard above and below.
+    for (int y = 0; y < 90; y += 3)
         for (int x = 0; x < 90; ++x) {
             const unsigned char* p = PixelAt(preview.handle, x, y);
-            EXPECT_EQ(p[0], x < 45 ? 255 : 0) << x << "," << y;
-            EXPECT_EQ(p[2], x < 45 ? 0 : 255) << x << "," << y;
+            const unsigned char board = ((x ^ y) & 8) ? 136 : 255;
+            const bool inside = y >= 22 && y < 67;
+            EXPECT_EQ(p[0], !inside ? board : x < 45 ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(p[2], !inside ? board : x < 45 ? 0 : 255) << x << "," << y;
         }
+    const RECT place = PreviewImageRect(180, 90, 90, 90);
+    EXPECT_EQ(place.left, 0);
+    EXPECT_EQ(place.top, 22);
+    EXPECT_EQ(place.right, 90);
+    EXPECT_EQ(place.bottom, 67);
+    // However long and thin, an image keeps at least one pixel.
+    const RECT line = PreviewImageRect(2000, 1, 90, 90);
+    EXPECT_EQ(line.bottom - line.top, 1);
+    EXPECT_EQ(line.right - line.left, 90);
 
     ScopedGdiObject<HBITMAP> palette(MakeSection(10, 10, 8, {{0, 0, 255, 0}}));
     ScopedGdiObject<HBITMAP> palettePreview(CreatePreview(palette.handle, 90, 90));
@@ -226,9 +238,11 @@ TEST(Preview, ThirtyTwoBitImageIsBlendedOverACheckerboard)
         EXPECT_EQ(BitmapInfo(preview.handle).bmBitsPixel, 24);
         for (int y = 0; y < 90; ++y)
             for (int x = 0; x < 90; ++x) {
+                // 45 x 30 becomes 90 x 60 at rows 15 to 74.
                 const bool white = ((x >> 3) & 1) == ((y >> 3) & 1);
+                const bool inside = y >= 15 && y < 75;
                 const unsigned char* p = PixelAt(preview.handle, x, y);
-                ASSERT_EQ(p[1], white ? c.onWhite : c.onGrey)
+                ASSERT_EQ(p[1], !inside ? (white ? 255 : 136) : white ? c.onWhite : c.onGrey)
                     << "colour " << int(c.colour) << " alpha " << int(c.alpha) << " at " << x << "," << y;
             }
     }

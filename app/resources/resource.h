@@ -74,7 +74,15 @@
 #define IDS_FILTER_ICONS 10031
 #define IDS_ENTRY_TITLE 10032      /* "%ls (%d × %d, %d 位)": an item read from an icon's bitmap entry */
 #define IDS_ENTRY_TITLE_PNG 10033  /* "%ls (%d × %d, PNG)": one read from a PNG entry */
-#define IDS_SKIPPED_ENTRIES 10034  /* "%u ..." the entries of an icon that could not be read */
+#define IDS_SKIPPED_ENTRIES 10034  /* "“%s”中有 %u ...": the entries of an icon that could not be read */
 #define IDS_GROUP_ROW 10035        /* "%ls：%ls": a group in the chooser, its name or number and its sizes */
 #define IDS_GROUP_SIZE 10036       /* "%d × %d (%d 位)": one size of a group */
 #define IDS_GROUP_SIZE_ANY 10037   /* "%d × %d": one size of a group without a bit count */
+
+// Messages that name a file (%s: its title, or its path when titles collide), and the question before the list is dropped
+#define IDS_ERR_FILEMISSING 10040
+#define IDS_ERR_FILEUNREADABLE 10041
+#define IDS_ERR_NOTANIMAGE 10042
+#define IDS_ERR_FILETOOLARGE 10043
+#define IDS_ERR_MASKSIZE 10044
+#define IDS_ASK_DISCARDLIST 10045

@@ -17,7 +17,7 @@
 #endif
 
 std::vector<MESSAGEBOXCALL> messageBoxCalls;
-int messageBoxAnswer = IDOK;
+std::function<int(const MESSAGEBOXCALL&)> answerMessageBox;
 std::function<BOOL(LPOPENFILENAMEW)> answerOpenDialog;
 std::function<BOOL(LPOPENFILENAMEW)> answerSaveDialog;
 std::function<BOOL(LPCHOOSECOLORW)> answerColorDialog;
@@ -109,7 +109,8 @@ namespace {
 int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
     messageBoxCalls.push_back({owner, text ? text : L"", caption != nullptr, type, GetFocus(), imageList.size()});
-    return messageBoxAnswer;
+    if (answerMessageBox) return answerMessageBox(messageBoxCalls.back());
+    return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
 }
 BOOL WINAPI FakeOpenDialog(LPOPENFILENAMEW ofn) { return answerOpenDialog ? answerOpenDialog(ofn) : FALSE; }
 BOOL WINAPI FakeSaveDialog(LPOPENFILENAMEW ofn) { return answerSaveDialog ? answerSaveDialog(ofn) : FALSE; }
@@ -135,7 +136,7 @@ const MODALSERVICES fakeServices = {RecordMessageBox, FakeOpenDialog, FakeSaveDi
 ScopedFakeModalServices::ScopedFakeModalServices() : previous(SetModalServices(&fakeServices))
 {
     messageBoxCalls.clear();
-    messageBoxAnswer = IDOK;
+    answerMessageBox = nullptr;
     answerOpenDialog = nullptr;
     answerSaveDialog = nullptr;
     answerColorDialog = nullptr;

@@ -29,8 +29,8 @@ std::wstring TempFilePath(const std::wstring& name);
 std::string Utf8(const std::wstring& text);
 std::wstring FromUtf8(const std::string& text);
 
-// Records the message boxes the program shows and answers them with
-// messageBoxAnswer (IDOK unless a test says otherwise).
+// Records the message boxes the program shows and answers them: with
+// answerMessageBox when set, else IDYES to a Yes/No question and IDOK to the rest.
 struct MESSAGEBOXCALL {
     HWND owner;
     std::wstring text;
@@ -40,7 +40,7 @@ struct MESSAGEBOXCALL {
     size_t itemCount;   // items in the image list when the box was shown
 };
 extern std::vector<MESSAGEBOXCALL> messageBoxCalls;
-extern int messageBoxAnswer;
+extern std::function<int(const MESSAGEBOXCALL&)> answerMessageBox;
 
 // How the fake common dialogs answer; empty functions answer "cancelled".
 // commonDialogError is what CommDlgExtendedError then reports.

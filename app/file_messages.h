@@ -1,0 +1,30 @@
+// app/file_messages.h - error boxes about one file: they name the file and
+// say whether it is missing, unreadable, not an image or too large.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// While one lives, the files of one command (an Add, a drop, the command
+// line) are named by their titles unless two of them share a title; those are
+// named by their paths.
+struct SCOPEDFILEBATCH {
+    explicit SCOPEDFILEBATCH(const std::vector<std::wstring>& paths);
+    ~SCOPEDFILEBATCH();
+    SCOPEDFILEBATCH(const SCOPEDFILEBATCH&) = delete;
+    SCOPEDFILEBATCH& operator=(const SCOPEDFILEBATCH&) = delete;
+    const std::vector<std::wstring>* previous;
+};
+
+// The name a message gives the file at `path`.
+std::wstring FileNameForMessage(LPCWSTR path);
+
+// The message of string `id` with the file's name in place of its "%s".
+std::wstring FileMessage(UINT id, LPCWSTR path);
+
+// Tells the user why the file could not be read as an image. `readerError` is
+// the last error the readers left: an image past the program's limits is told
+// as such; otherwise the file itself is looked at.
+void ShowFileError(HWND owner, LPCWSTR path, DWORD readerError);
