@@ -15,6 +15,7 @@
 
 #include "app/add_files.h"
 #include "app/icon_group_chooser.h"
+#include "app/list_commands.h"
 #include "app/resources/resource.h"
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
