@@ -339,6 +339,9 @@ TEST(Program, ShowsTheChooserForAProgramWithSeveralIconGroups)
     EXPECT_EQ(WindowText(main), L"Pictavor ver. 2.7");
     EXPECT_EQ(ListEntries(main), std::vector<std::wstring>{L"rgb24.bmp"});
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
+    HWND question = WaitForWindow(running, main);  // the list holds an image: 是 lets it go
+    ASSERT_NE(question, nullptr);
+    PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
     EXPECT_EQ(WaitForExit(running), 0u);
 }
 
