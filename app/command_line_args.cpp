@@ -185,6 +185,7 @@ BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& re
             maskOption = value;
         } else {
             good = ReadSides(value, settings.sides);
+            settings.sidesUpToImage = Same(value, L"windows") || Same(value, L"all");
         }
         if (!good) {
             message = Message(IDS_CLI_BADVALUE, argument + L" " + value);

@@ -34,6 +34,7 @@ struct CLIIMAGE {
     std::wstring mask;  // with MODE_ALPHAMASK
     int png = -1;       // -1: the add rules decide; 0 --no-png; 1 --png
     std::vector<int> sides;  // with --sizes: largest first
+    bool sidesUpToImage = false;  // windows or all: those the image is large enough for, as the dialog checks them
 };
 
 struct CLIREQUEST {

@@ -146,13 +146,16 @@ int MakeSizes(const CLIIMAGE& image, std::vector<LISTITEM>& items, std::wstring&
     BITMAP info = {};
     GetObjectW(items[source].image, sizeof info, &info);
     const int longerSide = info.bmWidth > info.bmHeight ? info.bmWidth : info.bmHeight;
-    if (longerSide < image.sides.front()) {
+    std::vector<int> sides;
+    for (int side : image.sides)
+        if (!image.sidesUpToImage || side <= longerSide) sides.push_back(side);
+    if (sides.empty() || longerSide < sides.front()) {
         AddLine(messages, NamedMessage(longerSide < kStandardSides[0] ? IDS_ERR_SIZESTOOSMALL : IDS_CLI_SIZESTOOLARGE,
                                        image.path.c_str()));
         return CLIEXIT_NOT_WRITTEN;
     }
     std::vector<LISTITEM> sized;
-    if (!MakeSizedItems(items[source], image.sides, sized)) {
+    if (!MakeSizedItems(items[source], sides, sized)) {
         AddLine(messages, Message2(IDS_CLI_BUILDFAILED, image.path.c_str(), GetLastError()));
         return CLIEXIT_NOT_WRITTEN;
     }
@@ -202,7 +205,7 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
         // Images larger than 256 are written as they are: the command line
         // asked for them, and no one is there to answer the window's question.
         size_t failed = 0;
-        if (!WriteItemsAsIcon(built.items, request.output.c_str(), &failed)) {
+        if (!WriteIconOfItems(built.items, request.output.c_str(), &failed)) {
             const DWORD error = GetLastError();
             if (failed < built.items.size())
                 AddLine(messages, Message2(IDS_CLI_BUILDFAILED, request.images[built.sources[failed]].path.c_str(), error));

@@ -45,12 +45,12 @@ BOOL CreateIconFile(HWND owner, bool* written)
     if (!AskForFiles(owner, request, files)) return FALSE;
     if (files.empty()) return TRUE;  // cancelled
 
-    if (!WriteItemsAsIcon(imageList, files[0].c_str())) return FALSE;
+    if (!WriteIconOfItems(imageList, files[0].c_str())) return FALSE;
     if (written) *written = true;
     return TRUE;
 }
 
-BOOL WriteItemsAsIcon(const std::vector<LISTITEM>& items, LPCWSTR path, size_t* failed)
+BOOL WriteIconOfItems(const std::vector<LISTITEM>& items, LPCWSTR path, size_t* failed)
 {
     if (failed) *failed = items.size();
     // The format counts entries in 16 bits; a longer list is refused before any work.

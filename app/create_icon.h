@@ -17,4 +17,4 @@ BOOL CreateIconFile(HWND owner, bool* written = nullptr);
 // WriteIconFile: an existing file stays as it was on failure. FALSE with the
 // last error set, and with the index of the item that could not be built in
 // `failed` (else items.size(): the file could not be written).
-BOOL WriteItemsAsIcon(const std::vector<LISTITEM>& items, LPCWSTR path, size_t* failed = nullptr);
+BOOL WriteIconOfItems(const std::vector<LISTITEM>& items, LPCWSTR path, size_t* failed = nullptr);
