@@ -18,6 +18,7 @@
 
 #include "app/add_files.h"
 #include "app/app_state.h"
+#include "app/command_line_build.h"
 #include "app/main_dialog.h"
 #include "app/resources/resource.h"
 #include "icon/entry_builders.h"
@@ -194,6 +195,38 @@ double WholeJobMilliseconds()
     return best;
 }
 
+// The same seven files through the command line's code (what Pictavor.com
+// runs after its start), best of five, in milliseconds.
+double CommandLineJobMilliseconds()
+{
+    CLIREQUEST request;
+    request.action = CLI_BUILD;
+    request.output = TempFilePath(L"job-command-line.ico");
+    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
+        HBITMAP image = MakeSection(side, side, 32);
+        unsigned char* bits = SectionBits(image);
+        for (int i = 0; i < side * side * 4; ++i) bits[i] = static_cast<unsigned char>(i * 31 ^ i >> 7);
+        DataStream png;
+        EncodePng(png, image);
+        DeleteObject(image);
+        CLIIMAGE file;
+        file.path = TempFilePath(L"job" + std::to_wstring(side) + L".png");
+        WriteWholeFile(file.path, png.data, png.size);
+        request.images.push_back(file);
+    }
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        std::wstring messages;
+        const double start = Seconds();
+        if (BuildIconFromCommandLine(request, messages) != CLIEXIT_WRITTEN) return -1;
+        const double elapsed = (Seconds() - start) * 1000;
+        if (elapsed < best) best = elapsed;
+    }
+    for (const CLIIMAGE& file : request.images) DeleteFileW(file.path.c_str());
+    DeleteFileW(request.output.c_str());
+    return best;
+}
+
 }  // namespace
 
 int main()
@@ -274,6 +307,7 @@ int main()
         std::printf("%-6s %s\n", line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());
     }
     std::printf("\nwhole job, seven PNG files with alpha (16 to 256 pixels): %.1f ms\n", WholeJobMilliseconds());
+    std::printf("the same job through the command line's code: %.1f ms\n", CommandLineJobMilliseconds());
     CompareReadersWithPillow();
     return 0;
 }
