@@ -52,9 +52,15 @@ std::wstring NamedMessage(UINT id, LPCWSTR path)
 // A message naming the file, then the system's reason for `error`.
 std::wstring Message2(UINT id, LPCWSTR path, DWORD error)
 {
-    std::wstring text = FileMessage(id, path);
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos) text.replace(at, 2, LastErrorText(error));
+    // The reason goes after the name: a file name may hold a "%s" of its own.
+    std::wstring text = LoadResourceText(id);
+    size_t at = text.find(L"%s");
+    if (at != std::wstring::npos) {
+        const std::wstring name = FileNameForMessage(path);
+        text.replace(at, 2, name);
+        at = text.find(L"%s", at + name.size());
+        if (at != std::wstring::npos) text.replace(at, 2, LastErrorText(error));
+    }
     // The system's texts end in a line break of their own.
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
     return text;

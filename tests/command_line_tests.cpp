@@ -329,12 +329,14 @@ TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
 {
     const std::wstring rgba = Corpus(L"pngsuite/png/basn6a08.png");
     const std::vector<unsigned char> old = {'o', 'l', 'd'};
-    const std::wstring readOnly = temp.Write(folder + L"\\read only.ico", old);
+    // A "%s" in the name stays the name's: the system's reason goes after it.
+    const std::wstring readOnly = temp.Write(folder + L"\\read only %s.ico", old);
     ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
     CLIRESULT run = RunProgram({L"--output", readOnly, rgba});
     SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(run.code, 3u);
-    EXPECT_NE(run.err.find(L"无法写入图标“read only.ico”"), std::wstring::npos) << Utf8(run.err);
+    EXPECT_EQ(run.err.find(L"无法写入图标“read only %s.ico”："), 0u) << Utf8(run.err);
+    EXPECT_GT(run.err.size(), std::wcslen(L"无法写入图标“read only %s.ico”：\r\n"));
     EXPECT_EQ(ReadWholeFile(readOnly), old);
 
     const std::wstring missing = folder + L"\\no such folder\\icon.ico";
