@@ -19,6 +19,7 @@
 #include "app/add_files.h"
 #include "app/app_state.h"
 #include "app/command_line_build.h"
+#include "app/list_commands.h"
 #include "app/main_dialog.h"
 #include "app/resources/resource.h"
 #include "icon/entry_builders.h"
@@ -187,7 +188,8 @@ double WholeJobMilliseconds()
         WriteIconFile(icon.c_str(), entries);
         const double elapsed = (Seconds() - start) * 1000;
         if (elapsed < best) best = elapsed;
-        SendMessageW(dialog, WM_COMMAND, IDC_CLEAR, 0);
+        // Not the Clear command: it asks before dropping a list that was not written.
+        ClearImageList(dialog);
     }
     DestroyWindow(dialog);
     for (const std::wstring& f : files) DeleteFileW(f.c_str());
