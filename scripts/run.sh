@@ -38,12 +38,17 @@ ensure_prefix
 program=$!
 
 # Where 32-bit code runs through an emulator the window takes about a minute.
-window=
-for _ in $(seq 1500); do
-  window=$(xdotool search --name '^Pictavor ver\. 2\.7$' 2>/dev/null | head -n 1 || true)
-  [ -n "$window" ] && break
-  sleep 0.2
-done
+# The first window whose title matches, waiting up to TRIES times 0.2 s.
+find_window() {
+  local title=$1 tries=$2 found=
+  for _ in $(seq "$tries"); do
+    found=$(xdotool search --name "$title" 2>/dev/null | head -n 1 || true)
+    [ -n "$found" ] && break
+    sleep 0.2
+  done
+  echo "$found"
+}
+window=$(find_window '^Pictavor ver\. 2\.7$' 1500)
 [ -n "$window" ] || { echo "run: the main window did not appear" >&2; exit 1; }
 sleep 1  # let the window finish painting
 
@@ -57,12 +62,7 @@ for key in ${PICTAVOR_KEYS:-}; do
 done
 shown=$window
 if [ -n "${PICTAVOR_SHOT_WINDOW:-}" ]; then
-  shown=
-  for _ in $(seq 100); do
-    shown=$(xdotool search --name "^${PICTAVOR_SHOT_WINDOW}\$" 2>/dev/null | head -n 1 || true)
-    [ -n "$shown" ] && break
-    sleep 0.2
-  done
+  shown=$(find_window "^${PICTAVOR_SHOT_WINDOW}\$" 100)
   [ -n "$shown" ] || { echo "run: no window \"$PICTAVOR_SHOT_WINDOW\" appeared" >&2; exit 1; }
   xdotool mousemove 0 0  # no control shows the mouse over it
   sleep 1
