@@ -103,9 +103,10 @@ bool ReadSides(const std::wstring& value, std::vector<int>& sides)
 
 bool IsCommandLineRequest(const std::vector<std::wstring>& arguments)
 {
-    if (arguments.empty()) return false;
-    const std::wstring& first = arguments[0];
-    return first == L"--output" || first == L"--list" || first == L"--help";
+    // Anywhere, as Pictavor.com takes them: settings may come first.
+    for (const std::wstring& argument : arguments)
+        if (argument == L"--output" || argument == L"--list" || argument == L"--help") return true;
+    return false;
 }
 
 BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& request, std::wstring& message)

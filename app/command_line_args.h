@@ -44,7 +44,7 @@ struct CLIREQUEST {
 };
 
 // Whether the arguments (after the program's name) ask for the command line
-// rather than the window: the first one is --output, --list or --help.
+// rather than the window: one of them is --output, --list or --help.
 bool IsCommandLineRequest(const std::vector<std::wstring>& arguments);
 
 // Reads the arguments after the program's name. FALSE with the message for

@@ -418,6 +418,12 @@ TEST_F(CommandLine, HelpListsEveryOption)
             EXPECT_NE(run.out.find(std::wstring(option) + L" "), std::wstring::npos) << Utf8(option);
         EXPECT_FALSE(run.sawWindow);
     }
+    // Settings may come before the option that asks for the command line.
+    const CLIRESULT late = RunProgram({L"--alpha", L"--help"}, L"Pictavor.exe");
+    EXPECT_EQ(late.code, 0u);
+    EXPECT_NE(late.out.find(L"--output "), std::wstring::npos);
+    EXPECT_FALSE(late.sawWindow);
+
     const CLIRESULT none = RunProgram({});
     EXPECT_EQ(none.code, 1u);
     EXPECT_NE(none.err.find(L"--output"), std::wstring::npos);
