@@ -160,7 +160,9 @@ BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& re
             message = Message(IDS_CLI_UNKNOWNOPTION, argument);
             return FALSE;
         }
-        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        // An option where the value should be is a value forgotten, not a file named "--png".
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty() ||
+            (arguments[i + 1].size() > 2 && arguments[i + 1].compare(0, 2, L"--") == 0)) {
             message = Message(IDS_CLI_MISSINGVALUE, argument);
             return FALSE;
         }

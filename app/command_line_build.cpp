@@ -94,6 +94,17 @@ BOOL ReadImageItems(const CLIIMAGE& image, std::vector<LISTITEM>& items, std::ws
     return TRUE;
 }
 
+// --png or --no-png, as the check box gives it: the box is there only in the
+// modes that can store PNG data.
+void ApplyPngSetting(const CLIIMAGE& image, LISTITEM& item)
+{
+    if (image.png < 0 || (item.mode != MODE_ALPHA && item.mode != MODE_OPAQUE)) return;
+    if (image.png)
+        item.flags |= ITEM_EMBED_PNG;
+    else
+        item.flags &= ~ITEM_EMBED_PNG;
+}
+
 // Gives the item the settings as the window's controls give them. The exit
 // code on failure, else CLIEXIT_WRITTEN.
 int ApplySettings(const CLIIMAGE& image, LISTITEM& item, std::wstring& messages)
@@ -116,13 +127,7 @@ int ApplySettings(const CLIIMAGE& image, LISTITEM& item, std::wstring& messages)
                               : FileErrorText(image.mask.c_str(), error));
         return CLIEXIT_UNREADABLE;
     }
-    // The check box is there only in the modes that can store PNG data.
-    if (image.png >= 0 && (item.mode == MODE_ALPHA || item.mode == MODE_OPAQUE)) {
-        if (image.png)
-            item.flags |= ITEM_EMBED_PNG;
-        else
-            item.flags &= ~ITEM_EMBED_PNG;
-    }
+    ApplyPngSetting(image, item);
     return CLIEXIT_WRITTEN;
 }
 
@@ -198,6 +203,8 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
             if (!image.sides.empty()) {
                 const int code = MakeSizes(image, made.items, messages);
                 if (code != CLIEXIT_WRITTEN) return code;
+                // The new items too, as a user ticks or clears the box on each.
+                for (LISTITEM& item : made.items) ApplyPngSetting(image, item);
             }
             built.items.reserve(built.items.size() + made.items.size());
             built.sources.reserve(built.items.size() + made.items.size());

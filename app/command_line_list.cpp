@@ -92,9 +92,12 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
                              entry.record.bitCount),
                     L"-");
         }
+        // As Add says it: the entries that could not be read are not listed.
+        if (icon.refused) messages += SkippedEntriesText(path, icon.refused) + L"\r\n";
         return CLIEXIT_WRITTEN;
     }
     if (kind != FILEKIND_ICO && kind != FILEKIND_CUR) return Failure(path, kBadImage, messages);
+    if (file.size < 6) return Failure(path, kBadImage, messages);
     const uint64_t count = Read16(file.bytes + 4);
     if (count == 0 || 6 + 16 * count > file.size) return Failure(path, kBadImage, messages);
     for (size_t i = 0; i < count; ++i) {

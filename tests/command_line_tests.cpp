@@ -178,6 +178,13 @@ protected:
                     CheckDlgButton(box, IDC_SIZES_DELETESOURCE, BST_CHECKED);
                     SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
                 }));
+                // The new items, which took the source's place, get the PNG setting too.
+                for (size_t item = first; png >= 0 && item < imageList.size(); ++item) {
+                    Select(static_cast<int>(item));
+                    if (!Enabled(IDC_EMBEDPNG)) continue;
+                    CheckDlgButton(dialog, IDC_EMBEDPNG, png ? BST_CHECKED : BST_UNCHECKED);
+                    Command(IDC_EMBEDPNG);
+                }
             }
         }
         const std::wstring path = temp.Later(folder + L"\\window.ico");
@@ -261,7 +268,8 @@ TEST_F(CommandLine, WritesTheWindowsIconByteForByte)
         {"icons and programs", {{{}, icon}, {{L"--opaque"}, icon}, {{L"--auto"}, programs.at(0)}}},
         {"sizes",
          {{{L"--sizes", L"windows"}, png256}, {{L"--sizes", L"all", L"--color", L"red"}, rgb24},
-          {{L"--sizes", L"none", L"--auto"}, rgba}}},
+          {{L"--sizes", L"none", L"--auto"}, rgba}, {{L"--no-png", L"--sizes", L"windows"}, png256},
+          {{L"--png", L"--sizes", L"all", L"--opaque"}, rgb24}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,6 +299,7 @@ TEST_F(CommandLine, FailuresTellTheFileAndLeaveTheTargetAsItWas)
     } cases[] = {
         {"unknown option", {L"--bogus", rgba}, 1, L"未知的选项“--bogus”"},
         {"--mask without a file", {rgba, L"--mask"}, 1, L"选项“--mask”缺少值"},
+        {"an option for the mask", {L"--mask", L"--alpha", rgba}, 1, L"选项“--mask”缺少值"},
         {"--mask before no image", {rgba, L"--mask", pal8}, 1, L"后面没有图像"},
         {"no image", {}, 1, L"没有要放入图标的图像"},
         {"bad corner", {L"--corner", L"middle", rgba}, 1, L"--corner middle"},
@@ -403,9 +412,15 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
     EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), L'\n')), groups[0].sizes.size());
     EXPECT_NE(run.out.find(L" -\r\n"), std::wstring::npos);
 
-    run = RunProgram({L"--list", Corpus(L"bmpsuite/g/rgb24.bmp")});
-    EXPECT_EQ(run.code, 2u);
-    EXPECT_NE(run.err.find(L"rgb24.bmp"), std::wstring::npos);
+    // Not icons, or too short to hold an icon's count.
+    const std::wstring notIcons[] = {Corpus(L"bmpsuite/g/rgb24.bmp"), temp.Write(folder + L"\\four.ico", {0, 0, 1, 0}),
+                                     temp.Write(folder + L"\\five.ico", {0, 0, 1, 0, 1})};
+    for (const std::wstring& file : notIcons) {
+        run = RunProgram({L"--list", file});
+        EXPECT_EQ(run.code, 2u);
+        EXPECT_NE(run.err.find(file.substr(file.find_last_of(L"\\/") + 1)), std::wstring::npos) << Utf8(run.err);
+        EXPECT_TRUE(run.out.empty());
+    }
 }
 
 TEST_F(CommandLine, HelpListsEveryOption)
