@@ -161,11 +161,9 @@ std::string Figure(double rate)
 
 std::vector<std::string> builderLines;
 
-// Drops seven PNG files on the real dialog (reading, preview, list), builds
-// their entries and writes the icon: what a user waits for, in milliseconds.
-double WholeJobMilliseconds()
+// The job's seven PNG files with alpha, 16 to 256 pixels.
+std::vector<std::wstring> WriteJobFiles()
 {
-    appInstance = GetModuleHandleW(nullptr);
     std::vector<std::wstring> files;
     for (int side : {16, 24, 32, 48, 64, 128, 256}) {
         HBITMAP image = MakeSection(side, side, 32);
@@ -177,6 +175,15 @@ double WholeJobMilliseconds()
         files.push_back(TempFilePath(L"job" + std::to_wstring(side) + L".png"));
         WriteWholeFile(files.back(), png.data, png.size);
     }
+    return files;
+}
+
+// Drops seven PNG files on the real dialog (reading, preview, list), builds
+// their entries and writes the icon: what a user waits for, in milliseconds.
+double WholeJobMilliseconds()
+{
+    appInstance = GetModuleHandleW(nullptr);
+    const std::vector<std::wstring> files = WriteJobFiles();
     const std::wstring icon = TempFilePath(L"job.ico");
     HWND dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
     double best = 1e9;
@@ -204,16 +211,9 @@ double CommandLineJobMilliseconds()
     CLIREQUEST request;
     request.action = CLI_BUILD;
     request.output = TempFilePath(L"job-command-line.ico");
-    for (int side : {16, 24, 32, 48, 64, 128, 256}) {
-        HBITMAP image = MakeSection(side, side, 32);
-        unsigned char* bits = SectionBits(image);
-        for (int i = 0; i < side * side * 4; ++i) bits[i] = static_cast<unsigned char>(i * 31 ^ i >> 7);
-        DataStream png;
-        EncodePng(png, image);
-        DeleteObject(image);
+    for (const std::wstring& path : WriteJobFiles()) {
         CLIIMAGE file;
-        file.path = TempFilePath(L"job" + std::to_wstring(side) + L".png");
-        WriteWholeFile(file.path, png.data, png.size);
+        file.path = path;
         request.images.push_back(file);
     }
     double best = 1e9;
