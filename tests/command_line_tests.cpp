@@ -34,6 +34,11 @@ std::vector<std::wstring> WineProgramPathsWithOneGroup()
     return found;
 }
 
+// Each start of an i686 program takes about half a minute here, where an
+// emulator runs it: there each failure case runs once, the cases taking the
+// programs and target states in turn, and two of the Unicode names stand for all.
+constexpr bool kSlowStarts = sizeof(void*) == 4;
+
 struct CLIRESULT {
     DWORD code = 0xDEAD;
     std::wstring out, err;
@@ -312,26 +317,29 @@ TEST_F(CommandLine, FailuresTellTheFileAndLeaveTheTargetAsItWas)
         {"a size larger than the image", {L"--sizes", L"48", rgba}, 3, L"“basn6a08.png”小于要生成的尺寸"},
     };
     const std::vector<unsigned char> old = {'o', 'l', 'd'};
-    for (const auto& c : cases)
-        for (const wchar_t* program : {L"Pictavor.com", L"Pictavor.exe"})
-            for (bool existing : {false, true}) {
-                SCOPED_TRACE(testing::Message() << c.name << ", " << Utf8(program) << (existing ? ", existing" : ""));
-                const std::wstring target = temp.Later(folder + L"\\target.ico");
-                DeleteFileW(target.c_str());
-                if (existing) WriteWholeFile(target, old.data(), old.size());
-                std::vector<std::wstring> arguments = {L"--output", target};
-                arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-                const CLIRESULT run = RunProgram(arguments, program);
-                EXPECT_EQ(run.code, c.code);
-                EXPECT_NE(run.err.find(c.message), std::wstring::npos) << Utf8(run.err);
-                EXPECT_TRUE(run.out.empty());
-                EXPECT_FALSE(run.sawWindow);
-                if (existing)
-                    EXPECT_EQ(ReadWholeFile(target), old);
-                else
-                    EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
-                EXPECT_TRUE(ListFiles(folder, L"~pictavor-*").empty());
-            }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (int way = 0; way < 4; ++way) {
+            if (kSlowStarts && way != static_cast<int>(i % 4)) continue;
+            const auto& c = cases[i];
+            const wchar_t* program = way % 2 ? L"Pictavor.exe" : L"Pictavor.com";
+            const bool existing = way >= 2;
+            SCOPED_TRACE(testing::Message() << c.name << ", " << Utf8(program) << (existing ? ", existing" : ""));
+            const std::wstring target = temp.Later(folder + L"\\target.ico");
+            DeleteFileW(target.c_str());
+            if (existing) WriteWholeFile(target, old.data(), old.size());
+            std::vector<std::wstring> arguments = {L"--output", target};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            const CLIRESULT run = RunProgram(arguments, program);
+            EXPECT_EQ(run.code, c.code);
+            EXPECT_NE(run.err.find(c.message), std::wstring::npos) << Utf8(run.err);
+            EXPECT_TRUE(run.out.empty());
+            EXPECT_FALSE(run.sawWindow);
+            if (existing)
+                EXPECT_EQ(ReadWholeFile(target), old);
+            else
+                EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+            EXPECT_TRUE(ListFiles(folder, L"~pictavor-*").empty());
+        }
 }
 
 TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
@@ -360,7 +368,9 @@ TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
 // mask, the target, and the file a message names.
 TEST_F(CommandLine, UnicodeNamesInEveryArgument)
 {
-    for (const wchar_t* stem : {L"아이콘", L"εικόνα", L"أيقونة", L"🎨 palette", L"e\u0301cole", L"图标真誠"}) {
+    std::vector<const wchar_t*> stems = {L"아이콘", L"εικόνα", L"أيقونة", L"🎨 palette", L"e\u0301cole", L"图标真誠"};
+    if (kSlowStarts) stems = {L"아이콘", L"🎨 palette"};  // outside 936, 1252 and 932 alike
+    for (const wchar_t* stem : stems) {
         SCOPED_TRACE(Utf8(stem));
         const std::wstring base = folder + L"\\" + stem;
         const std::wstring image = temp.Write(base + L".png", RampPng(16, 16, 32));
