@@ -34,9 +34,10 @@ std::vector<std::wstring> WineProgramPathsWithOneGroup()
     return found;
 }
 
-// Each start of an i686 program takes about half a minute here, where an
-// emulator runs it: there each failure case runs once, the cases taking the
-// programs and target states in turn, and two of the Unicode names stand for all.
+// Each start of an i686 program takes about a minute here, where an emulator
+// runs it. There the tests start the programs a few times each: the icon of
+// every case's images in one run, one failure of each exit code, one Unicode
+// name; the x86_64 run starts them for every case.
 constexpr bool kSlowStarts = sizeof(void*) == 4;
 
 struct CLIRESULT {
@@ -253,10 +254,11 @@ TEST_F(CommandLine, WritesTheWindowsIconByteForByte)
     const std::wstring rgba = Corpus(L"pngsuite/png/basn6a08.png"), rgb = Corpus(L"pngsuite/png/basn2c08.png");
     const std::wstring pal8 = Corpus(L"bmpsuite/g/pal8.bmp"), pal1 = Corpus(L"bmpsuite/g/pal1.bmp");
     std::vector<std::wstring> programs = WineProgramPathsWithOneGroup();
-    const struct {
+    struct CASE {
         const char* name;
         std::vector<STEP> steps;
-    } cases[] = {
+    };
+    const CASE cases[] = {
         {"add rules", {{{}, rgb24}, {{}, rgb32}, {{}, rgba}, {{}, rgb}, {{}, png256}}},
         {"corners",
          {{{L"--corner", L"top-left"}, rgb24}, {{L"--corner", L"top-right"}, rgb24},
@@ -276,7 +278,17 @@ TEST_F(CommandLine, WritesTheWindowsIconByteForByte)
           {{L"--sizes", L"none", L"--auto"}, rgba}, {{L"--no-png", L"--sizes", L"windows"}, png256},
           {{L"--png", L"--sizes", L"all", L"--opaque"}, rgb24}}},
     };
-    for (const auto& c : cases) {
+    std::vector<CASE> runs(std::begin(cases), std::end(cases));
+    if (kSlowStarts) {  // every case's images in one icon, each case from the add rules
+        CASE all = {"every case in one icon", {}};
+        for (const CASE& c : cases)
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                all.steps.push_back(c.steps[i]);
+                if (i == 0) all.steps.back().options.insert(all.steps.back().options.begin(), {L"--auto", L"--sizes", L"none"});
+            }
+        runs = {all};
+    }
+    for (const CASE& c : runs) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
@@ -317,29 +329,32 @@ TEST_F(CommandLine, FailuresTellTheFileAndLeaveTheTargetAsItWas)
         {"a size larger than the image", {L"--sizes", L"48", rgba}, 3, L"“basn6a08.png”小于要生成的尺寸"},
     };
     const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    // Each case, way: bit 0 Pictavor.exe, bit 1 an existing target.
+    std::vector<std::pair<size_t, int>> runs;
     for (size_t i = 0; i < std::size(cases); ++i)
-        for (int way = 0; way < 4; ++way) {
-            if (kSlowStarts && way != static_cast<int>(i % 4)) continue;
-            const auto& c = cases[i];
-            const wchar_t* program = way % 2 ? L"Pictavor.exe" : L"Pictavor.com";
-            const bool existing = way >= 2;
-            SCOPED_TRACE(testing::Message() << c.name << ", " << Utf8(program) << (existing ? ", existing" : ""));
-            const std::wstring target = temp.Later(folder + L"\\target.ico");
-            DeleteFileW(target.c_str());
-            if (existing) WriteWholeFile(target, old.data(), old.size());
-            std::vector<std::wstring> arguments = {L"--output", target};
-            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-            const CLIRESULT run = RunProgram(arguments, program);
-            EXPECT_EQ(run.code, c.code);
-            EXPECT_NE(run.err.find(c.message), std::wstring::npos) << Utf8(run.err);
-            EXPECT_TRUE(run.out.empty());
-            EXPECT_FALSE(run.sawWindow);
-            if (existing)
-                EXPECT_EQ(ReadWholeFile(target), old);
-            else
-                EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
-            EXPECT_TRUE(ListFiles(folder, L"~pictavor-*").empty());
-        }
+        for (int way = 0; way < 4; ++way) runs.emplace_back(i, way);
+    if (kSlowStarts) runs = {{0, 3}, {9, 1}, {12, 2}};  // exit codes 1, 2 and 3
+    for (const auto& [index, way] : runs) {
+        const auto& c = cases[index];
+        const wchar_t* program = way % 2 ? L"Pictavor.exe" : L"Pictavor.com";
+        const bool existing = way >= 2;
+        SCOPED_TRACE(testing::Message() << c.name << ", " << Utf8(program) << (existing ? ", existing" : ""));
+        const std::wstring target = temp.Later(folder + L"\\target.ico");
+        DeleteFileW(target.c_str());
+        if (existing) WriteWholeFile(target, old.data(), old.size());
+        std::vector<std::wstring> arguments = {L"--output", target};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CLIRESULT run = RunProgram(arguments, program);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_NE(run.err.find(c.message), std::wstring::npos) << Utf8(run.err);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(run.sawWindow);
+        if (existing)
+            EXPECT_EQ(ReadWholeFile(target), old);
+        else
+            EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(ListFiles(folder, L"~pictavor-*").empty());
+    }
 }
 
 TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
@@ -369,7 +384,7 @@ TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
 TEST_F(CommandLine, UnicodeNamesInEveryArgument)
 {
     std::vector<const wchar_t*> stems = {L"아이콘", L"εικόνα", L"أيقونة", L"🎨 palette", L"e\u0301cole", L"图标真誠"};
-    if (kSlowStarts) stems = {L"아이콘", L"🎨 palette"};  // outside 936, 1252 and 932 alike
+    if (kSlowStarts) stems = {L"🎨 palette"};
     for (const wchar_t* stem : stems) {
         SCOPED_TRACE(Utf8(stem));
         const std::wstring base = folder + L"\\" + stem;
@@ -423,8 +438,10 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
     EXPECT_NE(run.out.find(L" -\r\n"), std::wstring::npos);
 
     // Not icons, or too short to hold an icon's count.
-    const std::wstring notIcons[] = {Corpus(L"bmpsuite/g/rgb24.bmp"), temp.Write(folder + L"\\four.ico", {0, 0, 1, 0}),
-                                     temp.Write(folder + L"\\five.ico", {0, 0, 1, 0, 1})};
+    std::vector<std::wstring> notIcons = {temp.Write(folder + L"\\four.ico", {0, 0, 1, 0}),
+                                          temp.Write(folder + L"\\five.ico", {0, 0, 1, 0, 1}),
+                                          Corpus(L"bmpsuite/g/rgb24.bmp")};
+    if (kSlowStarts) notIcons.resize(1);
     for (const std::wstring& file : notIcons) {
         run = RunProgram({L"--list", file});
         EXPECT_EQ(run.code, 2u);
@@ -435,7 +452,9 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
 
 TEST_F(CommandLine, HelpListsEveryOption)
 {
-    for (const wchar_t* program : {L"Pictavor.com", L"Pictavor.exe"}) {
+    std::vector<const wchar_t*> programs = {L"Pictavor.com", L"Pictavor.exe"};
+    if (kSlowStarts) programs.resize(1);  // Pictavor.exe's help below
+    for (const wchar_t* program : programs) {
         const CLIRESULT run = RunProgram({L"--help"}, program);
         EXPECT_EQ(run.code, 0u);
         for (const wchar_t* option : {L"--output", L"--corner", L"--color", L"--mask", L"--alpha", L"--opaque",
