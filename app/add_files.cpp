@@ -34,13 +34,7 @@ HBITMAP TakeImage(ADDEDFILE& file)
 // An icon read in part: said once, after its readable entries were added.
 void ShowSkippedEntries(HWND dialog, LPCWSTR path, uint32_t count)
 {
-    std::wstring text = LoadResourceText(IDS_SKIPPED_ENTRIES);
-    // The count first: a file name may hold a "%u" of its own.
-    const size_t number = text.find(L"%u");
-    if (number != std::wstring::npos) text.replace(number, 2, std::to_wstring(count));
-    const size_t name = text.find(L"%s");
-    if (name != std::wstring::npos) text.replace(name, 2, FileNameForMessage(path));
-    ShowMessageBox(dialog, text.c_str(), nullptr, MB_ICONWARNING | MB_OK);
+    ShowMessageBox(dialog, SkippedEntriesText(path, count).c_str(), nullptr, MB_ICONWARNING | MB_OK);
 }
 
 }  // namespace

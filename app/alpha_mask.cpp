@@ -54,20 +54,27 @@ void ChooseAlphaMask(HWND dialog)
 
     // A refused mask leaves the item's mask as it was.
     const LPCWSTR path = files[0].c_str();
-    ScopedGdiObject<HBITMAP> mask(LoadMaskFile(path));
-    if (!mask.handle) {
+    if (ReadItemMask(item, path)) return;
+    if (GetLastError() == static_cast<DWORD>(-IDS_ERR_MASKSIZE))
+        ShowMessageBox(dialog, FileMessage(IDS_ERR_MASKSIZE, path).c_str(), nullptr, MB_ICONERROR | MB_OK);
+    else
         ShowFileError(dialog, path, GetLastError());
-        return;
-    }
+}
+
+BOOL ReadItemMask(LISTITEM& item, LPCWSTR path)
+{
+    ScopedGdiObject<HBITMAP> mask(LoadMaskFile(path));
+    if (!mask.handle) return FALSE;
     BITMAP image = {}, maskInfo = {};
     GetObjectW(item.image, sizeof image, &image);
     GetObjectW(mask.handle, sizeof maskInfo, &maskInfo);
     if (image.bmWidth != maskInfo.bmWidth || image.bmHeight != maskInfo.bmHeight) {
-        ShowMessageBox(dialog, FileMessage(IDS_ERR_MASKSIZE, path).c_str(), nullptr, MB_ICONERROR | MB_OK);
-        return;
+        SetLastError(static_cast<DWORD>(-IDS_ERR_MASKSIZE));
+        return FALSE;
     }
     std::wstring title = GetDisplayTitle(path);
     DropItemMask(item);
     item.mask = mask.Release();
     item.maskTitle = std::move(title);
+    return TRUE;
 }

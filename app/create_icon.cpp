@@ -45,14 +45,20 @@ BOOL CreateIconFile(HWND owner, bool* written)
     if (!AskForFiles(owner, request, files)) return FALSE;
     if (files.empty()) return TRUE;  // cancelled
 
+    if (!WriteIconOfItems(imageList, files[0].c_str())) return FALSE;
+    if (written) *written = true;
+    return TRUE;
+}
+
+BOOL WriteIconOfItems(const std::vector<LISTITEM>& items, LPCWSTR path, size_t* failed)
+{
+    if (failed) *failed = items.size();
     // The format counts entries in 16 bits; a longer list is refused before any work.
-    if (imageList.size() > UINT16_MAX) {
+    if (items.size() > UINT16_MAX) {
         SetLastError(ERROR_FILE_TOO_LARGE);
         return FALSE;
     }
     std::vector<tagMASKEDDIBINFO> entries;
-    if (!BuildIconEntries(imageList, entries)) return FALSE;
-    if (!WriteIconFile(files[0].c_str(), entries)) return FALSE;
-    if (written) *written = true;
-    return TRUE;
+    if (!BuildIconEntries(items, entries, failed)) return FALSE;
+    return WriteIconFile(path, entries);
 }

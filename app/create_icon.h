@@ -3,8 +3,18 @@
 
 #include <windows.h>
 
+#include <vector>
+
+#include "model/list_item.h"
+
 // Asks for the file name and writes every item of the list as one icon file.
 // With an image larger than 256 pixels on a side it first asks whether to go
 // on. TRUE when written and when the user cancelled or said no; FALSE with
 // the last error set. `written`, when given, tells a written file from a cancel.
 BOOL CreateIconFile(HWND owner, bool* written = nullptr);
+
+// Writes the items as the icon file at `path` through the safe replace of
+// WriteIconFile: an existing file stays as it was on failure. FALSE with the
+// last error set, and with the index of the item that could not be built in
+// `failed` (else items.size(): the file could not be written).
+BOOL WriteIconOfItems(const std::vector<LISTITEM>& items, LPCWSTR path, size_t* failed = nullptr);

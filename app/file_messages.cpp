@@ -62,8 +62,24 @@ std::wstring FileMessage(UINT id, LPCWSTR path)
     return text;
 }
 
-void ShowFileError(HWND owner, LPCWSTR path, DWORD readerError)
+std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count)
+{
+    std::wstring text = LoadResourceText(IDS_SKIPPED_ENTRIES);
+    // The count first: a file name may hold a "%u" of its own.
+    const size_t number = text.find(L"%u");
+    if (number != std::wstring::npos) text.replace(number, 2, std::to_wstring(count));
+    const size_t name = text.find(L"%s");
+    if (name != std::wstring::npos) text.replace(name, 2, FileNameForMessage(path));
+    return text;
+}
+
+std::wstring FileErrorText(LPCWSTR path, DWORD readerError)
 {
     const UINT id = readerError == static_cast<DWORD>(-IDS_ERR_TOOLARGE) ? IDS_ERR_FILETOOLARGE : FileErrorMessage(path);
-    ShowMessageBox(owner, FileMessage(id, path).c_str(), nullptr, MB_ICONERROR);
+    return FileMessage(id, path);
+}
+
+void ShowFileError(HWND owner, LPCWSTR path, DWORD readerError)
+{
+    ShowMessageBox(owner, FileErrorText(path, readerError).c_str(), nullptr, MB_ICONERROR);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,12 @@ std::wstring FileNameForMessage(LPCWSTR path);
 
 // The message of string `id` with the file's name in place of its "%s".
 std::wstring FileMessage(UINT id, LPCWSTR path);
+
+// An icon read in part: `count` of its entries could not be read.
+std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count);
+
+// Why the file could not be read as an image, naming it: the text of the box below.
+std::wstring FileErrorText(LPCWSTR path, DWORD readerError);
 
 // Tells the user why the file could not be read as an image. `readerError` is
 // the last error the readers left: an image past the program's limits is told

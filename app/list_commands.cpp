@@ -8,7 +8,7 @@
 #include <new>
 #include <utility>
 
-#include "app/item_preview.h"
+#include "app/added_items.h"
 #include "app/resources/resource.h"
 #include "app/string_box.h"
 #include "icon/entry_item.h"
@@ -49,20 +49,6 @@ void InsertListEntry(HWND dialog, size_t index)
     if (at == LB_ERR || at == LB_ERRSPACE) throw std::bad_alloc();
 }
 
-// The bytes a PNG item was decoded from, kept whole; none when they can't be
-// copied (the item's entry is then encoded anew from its image when needed).
-void KeepPngBytes(const unsigned char* png, size_t size, LISTITEM& item)
-{
-    if (!png || size >= UINT32_MAX) return;
-    try {
-        DataStream kept;
-        kept.Append(png, static_cast<uint32_t>(size));
-        item.pngData = std::move(kept);
-        item.flags |= ITEM_HAS_PNG_DATA;
-    } catch (const std::bad_alloc&) {
-    }
-}
-
 // Appends the item, whose bitmaps the list then owns, and selects it. When it
 // fails the item's bitmaps are deleted; the list box out of memory takes the
 // item out again.
@@ -84,33 +70,9 @@ void AppendAndSelect(HWND dialog, LISTITEM&& item)
 
 void AddItem(HWND dialog, LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size)
 {
-    ScopedGdiObject<HBITMAP> ownedImage(image);
     LISTITEM item;
-    item.title = GetDisplayTitle(path);
-    BITMAP info = {};
-    GetObjectW(image, sizeof info, &info);
-    ApplyAddRules(item, info, source);
-    item.image = image;
-    ScopedGdiObject<HBITMAP> ownedPreview(CreateItemPreview(item));
-    if (source == SOURCE_PNG) KeepPngBytes(png, size, item);
-
-    item.image = ownedImage.Release();
-    item.preview = ownedPreview.Release();
+    MakeImageItem(path, image, source, png, size, item);
     AppendAndSelect(dialog, std::move(item));
-}
-
-// "<file title> (W × H, N 位)" or "<file title> (W × H, PNG)".
-std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry)
-{
-    const std::wstring format = LoadResourceText(entry.png ? IDS_ENTRY_TITLE_PNG : IDS_ENTRY_TITLE);
-    std::wstring title(fileTitle.size() + format.size() + 64, L'\0');
-    const int length = entry.png ? std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
-                                                 entry.width, entry.height)
-                                 : std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
-                                                 entry.width, entry.height, entry.bitCount);
-    if (length < 0) return fileTitle;
-    title.resize(static_cast<size_t>(length));
-    return title;
 }
 
 // Exchanges the items at `upper` and upper + 1 and selects `selected`.

@@ -2,12 +2,17 @@
 #include <windows.h>
 
 #include "app/app_state.h"
+#include "app/command_line_args.h"
+#include "app/command_line_run.h"
 #include "app/main_dialog.h"
 #include "app/resources/resource.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int showCommand)
 {
     appInstance = instance;
+    // --output, --list and --help do the command line's work, as Pictavor.com does.
+    const std::vector<std::wstring> arguments = GetCommandLineFiles(GetCommandLineW());
+    if (IsCommandLineRequest(arguments)) return RunCommandLineFromWindowProgram(arguments);
 
     HWND dialog = CreateDialogParamW(instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
                                      reinterpret_cast<LPARAM>(GetCommandLineW()));

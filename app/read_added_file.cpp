@@ -20,12 +20,12 @@ constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 constexpr uint64_t kMaxAddedFileBytes = 2 * kMaxBitmapBytes;
 
 // The program's first icon group, or the one the user chooses of several.
-BOOL ReadProgramIcon(HWND owner, LPCWSTR path, ICONENTRIES& icon)
+BOOL ReadProgramIcon(HWND owner, LPCWSTR path, GROUPCHOICE choice, ICONENTRIES& icon)
 {
     std::vector<ICONGROUP> groups;
     if (!ListIconGroups(path, groups)) return FALSE;
     int chosen = 0;
-    if (groups.size() > 1) {
+    if (groups.size() > 1 && choice == GROUP_ASK) {
         if (!ChooseIconGroup(owner, groups, &chosen)) return FALSE;
         if (chosen < 0) {
             SetLastError(0);  // cancelled: nothing added, nothing said
@@ -50,7 +50,7 @@ ADDEDFILE::~ADDEDFILE()
     if (image) DeleteObject(image);
 }
 
-BOOL ReadAddedFile(HWND owner, LPCWSTR path, ADDEDFILE& file)
+BOOL ReadAddedFile(HWND owner, LPCWSTR path, ADDEDFILE& file, GROUPCHOICE choice)
 {
     if (!ReadFileBytes(path, kMaxAddedFileBytes, file.bytes)) {
         // The system's reason is not shown: to the user the file is not an image they can add.
@@ -73,7 +73,7 @@ BOOL ReadAddedFile(HWND owner, LPCWSTR path, ADDEDFILE& file)
         FILEBYTES dropped;
         std::swap(dropped.bytes, file.bytes.bytes);
         file.bytes.size = 0;
-        return ReadProgramIcon(owner, path, file.icon);
+        return ReadProgramIcon(owner, path, choice, file.icon);
     }
     default: SetLastError(kBadImage); return FALSE;
     }

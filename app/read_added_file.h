@@ -21,8 +21,14 @@ struct ADDEDFILE {
     ADDEDFILE& operator=(const ADDEDFILE&) = delete;
 };
 
+// Which icon group of a program with several is read.
+enum GROUPCHOICE {
+    GROUP_ASK,    // the user chooses (the window)
+    GROUP_FIRST,  // the first, the one Explorer shows (the command line)
+};
+
 // Reads the file at `path`. TRUE with an image or at least one entry (an
 // icon's unreadable entries are counted in icon.refused). FALSE when nothing
 // is to be added: with the last error the user is to be shown, or with 0 when
 // the user cancelled the chooser of a program's icon groups (owned by `owner`).
-BOOL ReadAddedFile(HWND owner, LPCWSTR path, ADDEDFILE& file);
+BOOL ReadAddedFile(HWND owner, LPCWSTR path, ADDEDFILE& file, GROUPCHOICE choice = GROUP_ASK);

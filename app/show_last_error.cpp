@@ -26,11 +26,8 @@ std::wstring SystemErrorText(DWORD error)
 
 }  // namespace
 
-void ShowLastError(HWND owner)
+std::wstring LastErrorText(DWORD error)
 {
-    const DWORD error = GetLastError();
-    if (error == 0) return;
-
     std::wstring text = SystemErrorText(error);
     if (text.empty()) {
         // String ids are 16 bits: a larger negated value would alias an unrelated string.
@@ -43,5 +40,12 @@ void ShowLastError(HWND owner)
                       static_cast<unsigned long>(error));
         text = code;
     }
-    ShowMessageBox(owner, text.c_str(), nullptr, MB_ICONERROR);
+    return text;
+}
+
+void ShowLastError(HWND owner)
+{
+    const DWORD error = GetLastError();
+    if (error == 0) return;
+    ShowMessageBox(owner, LastErrorText(error).c_str(), nullptr, MB_ICONERROR);
 }

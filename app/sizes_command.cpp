@@ -1,12 +1,11 @@
 // app/sizes_command.cpp
 #include "app/sizes_command.h"
 
-#include <cwchar>
-#include <string>
 #include <vector>
 
 #include "app/list_commands.h"
 #include "app/resources/resource.h"
+#include "app/sized_items.h"
 #include "app/sizes_dialog.h"
 #include "app/string_box.h"
 #include "icon/sized_images.h"
@@ -14,27 +13,6 @@
 #include "model/image_list.h"
 
 namespace {
-
-// The new images and their previews until the list takes them.
-struct NEWBITMAPS {
-    std::vector<SIZEDIMAGE> images;
-    std::vector<HBITMAP> previews;
-    NEWBITMAPS() = default;
-    ~NEWBITMAPS()
-    {
-        for (const SIZEDIMAGE& image : images)
-            if (image.image) DeleteObject(image.image);
-        for (HBITMAP preview : previews)
-            if (preview) DeleteObject(preview);
-    }
-    NEWBITMAPS(const NEWBITMAPS&) = delete;
-    NEWBITMAPS& operator=(const NEWBITMAPS&) = delete;
-    void Release()
-    {
-        images.clear();
-        previews.clear();
-    }
-};
 
 // Whether the item can be read for its mode at all, before the user picks
 // anything. A missing mask is shown where it is missing, as for Create.
@@ -81,30 +59,14 @@ BOOL MakeStandardSizes(HWND dialog)
         if (choice.checked[i]) sides.push_back(kStandardSides[i]);
     if (sides.empty()) return TRUE;
 
-    NEWBITMAPS made;
-    made.images.resize(sides.size());
-    made.previews.resize(sides.size());
-    if (!MakeSizedImages(imageList[index], sides.data(), sides.size(), made.images.data())) return FALSE;
-
-    const std::wstring format = LoadResourceText(IDS_SIZE_TITLE);
-    std::vector<LISTITEM> items(sides.size());
-    for (size_t i = 0; i < sides.size(); ++i) {
-        made.previews[i] = CreatePreview(made.images[i].image, kPreviewSide, kPreviewSide);
-        if (!made.previews[i]) {
-            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-            return FALSE;
-        }
-        wchar_t suffix[64] = L"";
-        std::swprintf(suffix, 64, format.c_str(), sides[i], sides[i]);
-        LISTITEM& item = items[i];
-        item.title = imageList[index].title + suffix;
-        item.image = made.images[i].image;
-        item.preview = made.previews[i];
-        item.mode = made.images[i].mode;
-        item.flags = made.images[i].flags;
+    std::vector<LISTITEM> items;
+    if (!MakeSizedItems(imageList[index], sides, items)) return FALSE;
+    try {
+        InsertItems(dialog, index, items);
+    } catch (...) {
+        DeleteItemsBitmaps(items);
+        throw;
     }
-    InsertItems(dialog, index, items);
-    made.Release();
 
     const size_t source = index + sides.size();
     if (choice.deleteSource) {

@@ -69,12 +69,13 @@ BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item)
     return FALSE;
 }
 
-BOOL BuildIconEntries(const std::vector<LISTITEM>& items, std::vector<tagMASKEDDIBINFO>& entries)
+BOOL BuildIconEntries(const std::vector<LISTITEM>& items, std::vector<tagMASKEDDIBINFO>& entries, size_t* failed)
 {
     entries = std::vector<tagMASKEDDIBINFO>(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         if (BuildIconEntry(entries[i], items[i])) continue;
         const DWORD error = GetLastError();
+        if (failed) *failed = i;
         for (tagMASKEDDIBINFO& built : entries) ReleaseEntryBits(built);
         SetLastError(error);
         return FALSE;

@@ -14,5 +14,6 @@ BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item);
 
 // One entry per item, in list order, into a vector sized here. Stops at the
 // first item that fails; the entries built so far are released and its
-// error is kept.
-BOOL BuildIconEntries(const std::vector<LISTITEM>& items, std::vector<tagMASKEDDIBINFO>& entries);
+// error is kept, and its index put in `failed` when given.
+BOOL BuildIconEntries(const std::vector<LISTITEM>& items, std::vector<tagMASKEDDIBINFO>& entries,
+                      size_t* failed = nullptr);

@@ -18,6 +18,8 @@
 
 #include "app/add_files.h"
 #include "app/app_state.h"
+#include "app/command_line_build.h"
+#include "app/list_commands.h"
 #include "app/main_dialog.h"
 #include "app/resources/resource.h"
 #include "icon/entry_builders.h"
@@ -159,11 +161,9 @@ std::string Figure(double rate)
 
 std::vector<std::string> builderLines;
 
-// Drops seven PNG files on the real dialog (reading, preview, list), builds
-// their entries and writes the icon: what a user waits for, in milliseconds.
-double WholeJobMilliseconds()
+// The job's seven PNG files with alpha, 16 to 256 pixels.
+std::vector<std::wstring> WriteJobFiles()
 {
-    appInstance = GetModuleHandleW(nullptr);
     std::vector<std::wstring> files;
     for (int side : {16, 24, 32, 48, 64, 128, 256}) {
         HBITMAP image = MakeSection(side, side, 32);
@@ -175,6 +175,15 @@ double WholeJobMilliseconds()
         files.push_back(TempFilePath(L"job" + std::to_wstring(side) + L".png"));
         WriteWholeFile(files.back(), png.data, png.size);
     }
+    return files;
+}
+
+// Drops seven PNG files on the real dialog (reading, preview, list), builds
+// their entries and writes the icon: what a user waits for, in milliseconds.
+double WholeJobMilliseconds()
+{
+    appInstance = GetModuleHandleW(nullptr);
+    const std::vector<std::wstring> files = WriteJobFiles();
     const std::wstring icon = TempFilePath(L"job.ico");
     HWND dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
     double best = 1e9;
@@ -186,11 +195,37 @@ double WholeJobMilliseconds()
         WriteIconFile(icon.c_str(), entries);
         const double elapsed = (Seconds() - start) * 1000;
         if (elapsed < best) best = elapsed;
-        SendMessageW(dialog, WM_COMMAND, IDC_CLEAR, 0);
+        // Not the Clear command: it asks before dropping a list that was not written.
+        ClearImageList(dialog);
     }
     DestroyWindow(dialog);
     for (const std::wstring& f : files) DeleteFileW(f.c_str());
     DeleteFileW(icon.c_str());
+    return best;
+}
+
+// The same seven files through the command line's code (what Pictavor.com
+// runs after its start), best of five, in milliseconds.
+double CommandLineJobMilliseconds()
+{
+    CLIREQUEST request;
+    request.action = CLI_BUILD;
+    request.output = TempFilePath(L"job-command-line.ico");
+    for (const std::wstring& path : WriteJobFiles()) {
+        CLIIMAGE file;
+        file.path = path;
+        request.images.push_back(file);
+    }
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        std::wstring messages;
+        const double start = Seconds();
+        if (BuildIconFromCommandLine(request, messages) != CLIEXIT_WRITTEN) return -1;
+        const double elapsed = (Seconds() - start) * 1000;
+        if (elapsed < best) best = elapsed;
+    }
+    for (const CLIIMAGE& file : request.images) DeleteFileW(file.path.c_str());
+    DeleteFileW(request.output.c_str());
     return best;
 }
 
@@ -274,6 +309,7 @@ int main()
         std::printf("%-6s %s\n", line.substr(0, tab).c_str(), line.substr(tab + 1).c_str());
     }
     std::printf("\nwhole job, seven PNG files with alpha (16 to 256 pixels): %.1f ms\n", WholeJobMilliseconds());
+    std::printf("the same job through the command line's code: %.1f ms\n", CommandLineJobMilliseconds());
     CompareReadersWithPillow();
     return 0;
 }

@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Checks the shipped program: a 32-bit, large-address-aware Windows GUI executable that carries its
-# resources and imports nothing but Windows' own DLLs.
+# resources and imports nothing but Windows' own DLLs. With "console" after it: Pictavor.com, the
+# same but a console program.
 set -u
 export LC_ALL=C
 exe=$1
+subsystem=2 kind=GUI
+[ "${2:-}" = console ] && subsystem=3 kind=console
 fail() { echo "FAIL: $*"; status=1; }
 status=0
 [ -f "$exe" ] || { echo "FAIL: $exe is missing"; exit 1; }
@@ -11,7 +14,7 @@ dump=$(i686-w64-mingw32-objdump -p "$exe")
 
 grep -q 'file format pei-i386' <<<"$dump" || fail "not a 32-bit (i386) PE file"
 grep -q 'large address aware' <<<"$dump" || fail "not linked large-address-aware"
-grep -Eq '^Subsystem[[:space:]]+0+2[[:space:]]' <<<"$dump" || fail "not a GUI-subsystem program"
+grep -Eq "^Subsystem[[:space:]]+0+$subsystem[[:space:]]" <<<"$dump" || fail "not a $kind-subsystem program"
 
 allowed='^(KERNEL32|USER32|GDI32|COMDLG32|SHELL32|ADVAPI32|msvcrt)\.dll$'
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$dump" | sort -u)
@@ -30,9 +33,9 @@ resources=$(awk '
   /^[0-9a-f]+       Entry: ID:/ { printf "%d/%d/%d\n", type, name, hex($4) }
 ' <<<"$dump")
 # icon images 1-4, menu 1, dialogs 1 (main), 2 (sizes) and 3 (icon group
-# chooser), strings 10000-10015, 10016-10031 and 10032-10047, accelerators 1,
+# chooser), strings 10000-10015, 10016-10031, 10032-10047 and 10048-10063, accelerators 1,
 # icon group 1, version 1, manifest 1; all Chinese (Simplified).
-expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 5/2/2052 5/3/2052 6/626/2052 6/627/2052 6/628/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
+expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 5/2/2052 5/3/2052 6/626/2052 6/627/2052 6/628/2052 6/629/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
 [ "$(echo $resources)" = "$expected" ] || fail "resources are: $(echo $resources)"
 grep -aq 'processorArchitecture="x86"' "$exe" || fail "the manifest does not name processor x86"
 grep -aq '<ws2:longPathAware>true</ws2:longPathAware>' "$exe" || fail "the manifest does not declare longPathAware"

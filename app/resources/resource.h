@@ -86,3 +86,17 @@
 #define IDS_ERR_FILETOOLARGE 10043
 #define IDS_ERR_MASKSIZE 10044
 #define IDS_ASK_DISCARDLIST 10045
+
+// The command line: its help and its messages (%s: a file, an option or a value)
+#define IDS_CLI_HELP 10050
+#define IDS_CLI_UNKNOWNOPTION 10051
+#define IDS_CLI_MISSINGVALUE 10052
+#define IDS_CLI_BADVALUE 10053
+#define IDS_CLI_NOIMAGE 10054
+#define IDS_CLI_NOIMAGEAFTER 10055
+#define IDS_CLI_TWOCUSTOM 10056
+#define IDS_CLI_NOALPHA 10057
+#define IDS_CLI_BUILDFAILED 10058 /* the item's file, then the system's reason */
+#define IDS_CLI_WRITEFAILED 10059 /* the icon's file, then the system's reason */
+#define IDS_CLI_SIZESTOOLARGE 10060
+#define IDS_CLI_NOOUTPUT 10061

@@ -1,0 +1,13 @@
+// app/console_main.cpp - the entry point of Pictavor.com, the command line
+// program: a console program, so that a shell waits for it and it writes to
+// the console it was started from.
+#include <windows.h>
+
+#include "app/app_state.h"
+#include "app/command_line_run.h"
+
+int wmain()
+{
+    appInstance = GetModuleHandleW(nullptr);
+    return RunCommandLine(GetCommandLineFiles(GetCommandLineW()));
+}

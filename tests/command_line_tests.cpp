@@ -1,0 +1,476 @@
+// tests/command_line_tests.cpp - Pictavor.com and Pictavor.exe --output/--list
+// run as child processes with their output redirected: the icon they write is
+// the window's byte for byte, their failures leave no file, and no window shows.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "app/resources/resource.h"
+#include "icon/program_icons.h"
+#include "model/image_list.h"
+#include "support/bitmaps.h"
+#include "support/dialog_fixture.h"
+#include "support/hand_icons.h"
+#include "support/icon_samples.h"
+#include "support/test_support.h"
+
+namespace {
+
+std::wstring Corpus(const wchar_t* relative) { return TestDataPath(relative); }
+
+// Wine's programs with one icon group: the window asks for none.
+std::vector<std::wstring> WineProgramPathsWithOneGroup()
+{
+    std::vector<std::wstring> found;
+    for (const std::wstring& path : WineProgramPaths()) {
+        std::vector<ICONGROUP> groups;
+        if (ListIconGroups(path.c_str(), groups) && groups.size() == 1) found.push_back(path);
+    }
+    return found;
+}
+
+// Each start of an i686 program takes about a minute here, where an emulator
+// runs it. There the tests start the programs a few times each: the icon of
+// every case's images in one run, one failure of each exit code, one Unicode
+// name; the x86_64 run starts them for every case.
+constexpr bool kSlowStarts = sizeof(void*) == 4;
+
+struct CLIRESULT {
+    DWORD code = 0xDEAD;
+    std::wstring out, err;
+    bool sawWindow = false;  // a visible window of the child while it ran
+};
+
+BOOL CALLBACK FindVisible(HWND window, LPARAM param)
+{
+    auto* child = reinterpret_cast<std::pair<DWORD, bool>*>(param);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == child->first && IsWindowVisible(window)) child->second = true;
+    return TRUE;
+}
+
+std::wstring ReadPipe(HANDLE pipe)
+{
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(pipe, buffer, sizeof buffer, &read, nullptr) && read) bytes.append(buffer, read);
+    return FromUtf8(bytes);
+}
+
+// Runs the program (Pictavor.com, or Pictavor.exe) with the arguments, each
+// quoted, standard output and error into pipes large enough for all it says.
+CLIRESULT RunProgram(const std::vector<std::wstring>& arguments, const wchar_t* program = L"Pictavor.com")
+{
+    CLIRESULT result;
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE outRead, outWrite, errRead, errWrite;
+    if (!CreatePipe(&outRead, &outWrite, &inherit, 1 << 20)) return result;
+    if (!CreatePipe(&errRead, &errWrite, &inherit, 1 << 20)) return result;
+    SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
+    SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = outWrite;
+    startup.hStdError = errWrite;
+    std::wstring line = L"\"" + BinaryPath(program) + L"\"";
+    for (const std::wstring& argument : arguments) line += L" \"" + argument + L"\"";
+    PROCESS_INFORMATION process = {};
+    const BOOL started =
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(outWrite);
+    CloseHandle(errWrite);
+    if (started) {
+        std::pair<DWORD, bool> child(process.dwProcessId, false);
+        for (int i = 0; i < 2400; ++i) {
+            EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&child));
+            if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;
+        }
+        if (WaitForSingleObject(process.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 0xDEAD);
+        GetExitCodeProcess(process.hProcess, &result.code);
+        result.sawWindow = child.second;
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    result.out = ReadPipe(outRead);
+    result.err = ReadPipe(errRead);
+    CloseHandle(outRead);
+    CloseHandle(errRead);
+    return result;
+}
+
+// One image and the options before it, as the command line gives them.
+struct STEP {
+    std::vector<std::wstring> options;
+    std::wstring image;
+};
+
+const wchar_t* const kCornerNames[] = {L"top-left", L"bottom-left", L"top-right", L"bottom-right"};
+
+class CommandLine : public MainDialog {
+protected:
+    void SetUp() override
+    {
+        MainDialog::SetUp();
+        folder = temp.Folder(TempFilePath(L"command line"));
+        png256 = temp.Write(folder + L"\\large.png", RampPng(256, 256, 32));
+        HANDENTRY core = {16, 16, 24};
+        core.core = true;
+        icon = temp.Write(folder + L"\\kinds.ico",
+                          MakeIconFile({MakeBitmapEntry({16, 16, 1}), MakeBitmapEntry({16, 16, 4}),
+                                        MakeBitmapEntry({32, 32, 8}), MakeBitmapEntry({24, 24, 16}),
+                                        MakeBitmapEntry({48, 48, 24}), MakeBitmapEntry({32, 32, 32, true}),
+                                        MakeBitmapEntry(core), RampPng(64, 64, 32)}));
+    }
+
+    // The window's icon of the same steps: each image dropped, each of its
+    // items given the options through the controls, the sizes through the
+    // sizes dialog, then Create.
+    std::vector<unsigned char> WindowIcon(const std::vector<STEP>& steps)
+    {
+        std::vector<std::wstring> mode;  // the last mode option and its value
+        int png = -1;
+        std::wstring sizes = L"none";
+        for (const STEP& step : steps) {
+            std::wstring mask;
+            for (size_t i = 0; i < step.options.size(); ++i) {
+                const std::wstring& o = step.options[i];
+                if (o == L"--corner" || o == L"--color") mode = {o, step.options[++i]};
+                else if (o == L"--alpha" || o == L"--opaque") mode = {o};
+                else if (o == L"--auto") mode.clear(), png = -1;
+                else if (o == L"--png") png = 1;
+                else if (o == L"--no-png") png = 0;
+                else if (o == L"--mask") mask = step.options[++i];
+                else if (o == L"--sizes") sizes = step.options[++i];
+            }
+            const size_t first = imageList.size();
+            Drop({step.image});
+            for (size_t item = first; item < imageList.size(); ++item) {
+                Select(static_cast<int>(item));
+                if (!mask.empty()) {
+                    Click(IDC_MODE_ALPHAMASK);
+                    answerOpenDialog = [mask](LPOPENFILENAMEW ofn) {
+                        std::wcscpy(ofn->lpstrFile, mask.c_str());
+                        return TRUE;
+                    };
+                    Command(IDC_MASKBROWSE);
+                } else if (!mode.empty() && mode[0] == L"--corner") {
+                    for (int c = 0; c < 4; ++c)
+                        if (mode[1] == kCornerNames[c]) SendDlgItemMessageW(dialog, IDC_CORNER, CB_SETCURSEL, c, 0);
+                    Command(IDC_CORNER, CBN_SELCHANGE);
+                } else if (!mode.empty() && mode[0] == L"--color") {
+                    SetColor(mode[1]);
+                } else if (!mode.empty()) {
+                    Click(mode[0] == L"--alpha" ? IDC_MODE_ALPHA : IDC_MODE_OPAQUE);
+                }
+                if (png >= 0 && Enabled(IDC_EMBEDPNG)) {
+                    CheckDlgButton(dialog, IDC_EMBEDPNG, png ? BST_CHECKED : BST_UNCHECKED);
+                    Command(IDC_EMBEDPNG);
+                }
+            }
+            if (sizes != L"none") {
+                Select(static_cast<int>(first));
+                EXPECT_TRUE(CommandWithDialog(IDC_SIZES, L"生成标准尺寸", [&](HWND box) {
+                    if (sizes == L"all") SendDlgItemMessageW(box, IDC_SIZES_ALL, BM_CLICK, 0, 0);
+                    if (sizes == L"windows") SendDlgItemMessageW(box, IDC_SIZES_MINIMAL, BM_CLICK, 0, 0);
+                    CheckDlgButton(box, IDC_SIZES_DELETESOURCE, BST_CHECKED);
+                    SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+                }));
+                // The new items, which took the source's place, get the PNG setting too.
+                for (size_t item = first; png >= 0 && item < imageList.size(); ++item) {
+                    Select(static_cast<int>(item));
+                    if (!Enabled(IDC_EMBEDPNG)) continue;
+                    CheckDlgButton(dialog, IDC_EMBEDPNG, png ? BST_CHECKED : BST_UNCHECKED);
+                    Command(IDC_EMBEDPNG);
+                }
+            }
+        }
+        const std::wstring path = temp.Later(folder + L"\\window.ico");
+        answerSaveDialog = [path](LPOPENFILENAMEW ofn) {
+            std::wcscpy(ofn->lpstrFile, path.c_str());
+            return TRUE;
+        };
+        answerMessageBox = [](const MESSAGEBOXCALL&) { return IDYES; };  // larger than 256: yes
+        messageBoxCalls.clear();
+        Command(IDC_CREATE);
+        EXPECT_TRUE(messageBoxCalls.empty() || messageBoxCalls[0].text.find(L"256") != std::wstring::npos);
+        return ReadWholeFile(path);
+    }
+
+    // The colour box's row of a name or #RRGGBB; another colour is the custom one.
+    void SetColor(const std::wstring& value)
+    {
+        int row = -1;
+        COLORREF color = 0;
+        if (value[0] == L'#') {
+            const unsigned rgb = std::wcstoul(value.c_str() + 1, nullptr, 16);
+            color = RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        }
+        static const wchar_t* const names[] = {L"black", L"white", L"gray", L"silver", L"maroon", L"red",
+                                               L"olive", L"yellow", L"green", L"lime", L"teal", L"aqua",
+                                               L"navy", L"blue", L"purple", L"fuchsia"};
+        static const COLORREF colors[] = {RGB(0, 0, 0), RGB(255, 255, 255), RGB(128, 128, 128), RGB(192, 192, 192),
+                                          RGB(128, 0, 0), RGB(255, 0, 0), RGB(128, 128, 0), RGB(255, 255, 0),
+                                          RGB(0, 128, 0), RGB(0, 255, 0), RGB(0, 128, 128), RGB(0, 255, 255),
+                                          RGB(0, 0, 128), RGB(0, 0, 255), RGB(128, 0, 128), RGB(255, 0, 255)};
+        for (int i = 0; i < 16; ++i)
+            if (value[0] == L'#' ? colors[i] == color : _wcsicmp(value.c_str(), names[i]) == 0) row = i;
+        if (row < 0) {
+            row = 16;
+            answerColorDialog = [color](LPCHOOSECOLORW choose) {
+                choose->rgbResult = color;
+                return TRUE;
+            };
+        }
+        SendDlgItemMessageW(dialog, IDC_COLOR, CB_SETCURSEL, row, 0);
+        Command(IDC_COLOR, CBN_SELCHANGE);
+    }
+
+    std::vector<std::wstring> Arguments(const std::wstring& output, const std::vector<STEP>& steps)
+    {
+        std::vector<std::wstring> arguments = {L"--output", output};
+        for (const STEP& step : steps) {
+            arguments.insert(arguments.end(), step.options.begin(), step.options.end());
+            arguments.push_back(step.image);
+        }
+        return arguments;
+    }
+
+    TempFiles temp;
+    std::wstring folder, png256, icon;
+};
+
+TEST_F(CommandLine, WritesTheWindowsIconByteForByte)
+{
+    const std::wstring rgb24 = Corpus(L"bmpsuite/g/rgb24.bmp"), rgb32 = Corpus(L"bmpsuite/g/rgb32.bmp");
+    const std::wstring rgba = Corpus(L"pngsuite/png/basn6a08.png"), rgb = Corpus(L"pngsuite/png/basn2c08.png");
+    const std::wstring pal8 = Corpus(L"bmpsuite/g/pal8.bmp"), pal1 = Corpus(L"bmpsuite/g/pal1.bmp");
+    std::vector<std::wstring> programs = WineProgramPathsWithOneGroup();
+    struct CASE {
+        const char* name;
+        std::vector<STEP> steps;
+    };
+    const CASE cases[] = {
+        {"add rules", {{{}, rgb24}, {{}, rgb32}, {{}, rgba}, {{}, rgb}, {{}, png256}}},
+        {"corners",
+         {{{L"--corner", L"top-left"}, rgb24}, {{L"--corner", L"top-right"}, rgb24},
+          {{L"--corner", L"bottom-left"}, rgb}, {{L"--corner", L"bottom-right"}, rgb32}}},
+        {"colours",
+         {{{L"--color", L"red"}, rgb24}, {{L"--color", L"BLACK"}, rgb}, {{L"--color", L"#FF00FF"}, rgb24},
+          {{L"--color", L"#123456"}, rgba}, {{}, rgb32}}},
+        {"masks of each depth",
+         {{{L"--mask", pal8}, rgb24}, {{L"--mask", pal1}, rgb32}, {{L"--mask", rgb24}, rgb24}, {{L"--mask", rgb32}, rgb24},
+          {{}, rgb24}}},
+        {"PNG kept and encoded anew",
+         {{{}, png256}, {{L"--no-png"}, png256}, {{L"--png", L"--opaque"}, rgb24}, {{L"--alpha"}, rgb32},
+          {{L"--auto"}, png256}}},
+        {"icons and programs", {{{}, icon}, {{L"--opaque"}, icon}, {{L"--auto"}, programs.at(0)}}},
+        {"sizes",
+         {{{L"--sizes", L"windows"}, png256}, {{L"--sizes", L"all", L"--color", L"red"}, rgb24},
+          {{L"--sizes", L"none", L"--auto"}, rgba}, {{L"--no-png", L"--sizes", L"windows"}, png256},
+          {{L"--png", L"--sizes", L"all", L"--opaque"}, rgb24}}},
+    };
+    std::vector<CASE> runs(std::begin(cases), std::end(cases));
+    if (kSlowStarts) {  // every case's images in one icon, each case from the add rules
+        CASE all = {"every case in one icon", {}};
+        for (const CASE& c : cases)
+            for (size_t i = 0; i < c.steps.size(); ++i) {
+                all.steps.push_back(c.steps[i]);
+                if (i == 0) all.steps.back().options.insert(all.steps.back().options.begin(), {L"--auto", L"--sizes", L"none"});
+            }
+        runs = {all};
+    }
+    for (const CASE& c : runs) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        const std::wstring output = temp.Later(folder + L"\\command line.ico");
+        const CLIRESULT run = RunProgram(Arguments(output, c.steps));
+        EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+        EXPECT_FALSE(run.sawWindow);
+        const std::vector<unsigned char> window = WindowIcon(c.steps);
+        ASSERT_FALSE(window.empty());
+        EXPECT_TRUE(ReadWholeFile(output) == window);
+    }
+}
+
+// Each failure: its exit code, a message naming what failed, and no file made
+// or an existing one left as it was; from Pictavor.com and Pictavor.exe alike.
+TEST_F(CommandLine, FailuresTellTheFileAndLeaveTheTargetAsItWas)
+{
+    const std::wstring rgba = Corpus(L"pngsuite/png/basn6a08.png"), pal8 = Corpus(L"bmpsuite/g/pal8.bmp");
+    const std::wstring junk = temp.Write(folder + L"\\junk.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm'});
+    const struct {
+        const char* name;
+        std::vector<std::wstring> arguments;  // after --output TARGET
+        DWORD code;
+        std::wstring message;
+    } cases[] = {
+        {"unknown option", {L"--bogus", rgba}, 1, L"未知的选项“--bogus”"},
+        {"--mask without a file", {rgba, L"--mask"}, 1, L"选项“--mask”缺少值"},
+        {"an option for the mask", {L"--mask", L"--alpha", rgba}, 1, L"选项“--mask”缺少值"},
+        {"--mask before no image", {rgba, L"--mask", pal8}, 1, L"后面没有图像"},
+        {"no image", {}, 1, L"没有要放入图标的图像"},
+        {"bad corner", {L"--corner", L"middle", rgba}, 1, L"--corner middle"},
+        {"bad colour", {L"--color", L"#12345", rgba}, 1, L"--color #12345"},
+        {"two custom colours", {L"--color", L"#123456", rgba, L"--color", L"#654321", rgba}, 1, L"自定义透明色"},
+        {"missing image", {folder + L"\\missing.png"}, 2, L"找不到文件“missing.png”"},
+        {"not an image", {junk}, 2, L"“junk.png”不是有效的图像文件"},
+        {"mask of another size", {L"--mask", pal8, rgba}, 2, L"“pal8.bmp”与图像的大小不一样"},
+        {"--alpha on 24 bits", {L"--alpha", Corpus(L"bmpsuite/g/rgb24.bmp")}, 3, L"“rgb24.bmp”不是 32 位图像"},
+        {"a size larger than the image", {L"--sizes", L"48", rgba}, 3, L"“basn6a08.png”小于要生成的尺寸"},
+    };
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    // Each case, way: bit 0 Pictavor.exe, bit 1 an existing target.
+    std::vector<std::pair<size_t, int>> runs;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        for (int way = 0; way < 4; ++way) runs.emplace_back(i, way);
+    if (kSlowStarts) runs = {{0, 3}, {9, 1}, {12, 2}};  // exit codes 1, 2 and 3
+    for (const auto& [index, way] : runs) {
+        const auto& c = cases[index];
+        const wchar_t* program = way % 2 ? L"Pictavor.exe" : L"Pictavor.com";
+        const bool existing = way >= 2;
+        SCOPED_TRACE(testing::Message() << c.name << ", " << Utf8(program) << (existing ? ", existing" : ""));
+        const std::wstring target = temp.Later(folder + L"\\target.ico");
+        DeleteFileW(target.c_str());
+        if (existing) WriteWholeFile(target, old.data(), old.size());
+        std::vector<std::wstring> arguments = {L"--output", target};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CLIRESULT run = RunProgram(arguments, program);
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_NE(run.err.find(c.message), std::wstring::npos) << Utf8(run.err);
+        EXPECT_TRUE(run.out.empty());
+        EXPECT_FALSE(run.sawWindow);
+        if (existing)
+            EXPECT_EQ(ReadWholeFile(target), old);
+        else
+            EXPECT_EQ(GetFileAttributesW(target.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_TRUE(ListFiles(folder, L"~pictavor-*").empty());
+    }
+}
+
+TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
+{
+    const std::wstring rgba = Corpus(L"pngsuite/png/basn6a08.png");
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    // A "%s" in the name stays the name's: the system's reason goes after it.
+    const std::wstring readOnly = temp.Write(folder + L"\\read only %s.ico", old);
+    ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
+    CLIRESULT run = RunProgram({L"--output", readOnly, rgba});
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(run.code, 3u);
+    EXPECT_EQ(run.err.find(L"无法写入图标“read only %s.ico”："), 0u) << Utf8(run.err);
+    EXPECT_GT(run.err.size(), std::wcslen(L"无法写入图标“read only %s.ico”：\r\n"));
+    EXPECT_EQ(ReadWholeFile(readOnly), old);
+
+    const std::wstring missing = folder + L"\\no such folder\\icon.ico";
+    run = RunProgram({L"--output", missing, rgba});
+    EXPECT_EQ(run.code, 3u);
+    EXPECT_NE(run.err.find(L"无法写入图标“icon.ico”"), std::wstring::npos) << Utf8(run.err);
+    EXPECT_EQ(GetFileAttributesW((folder + L"\\no such folder").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_FALSE(run.sawWindow);
+}
+
+// Names in scripts outside the code page, in every argument: the image, the
+// mask, the target, and the file a message names.
+TEST_F(CommandLine, UnicodeNamesInEveryArgument)
+{
+    std::vector<const wchar_t*> stems = {L"아이콘", L"εικόνα", L"أيقونة", L"🎨 palette", L"e\u0301cole", L"图标真誠"};
+    if (kSlowStarts) stems = {L"🎨 palette"};
+    for (const wchar_t* stem : stems) {
+        SCOPED_TRACE(Utf8(stem));
+        const std::wstring base = folder + L"\\" + stem;
+        const std::wstring image = temp.Write(base + L".png", RampPng(16, 16, 32));
+        const std::wstring mask = temp.Write(base + L" mask.bmp", RampBmp(16, 16, 24));
+        const std::wstring target = temp.Later(base + L".ico");
+        CLIRESULT run = RunProgram({L"--output", target, L"--mask", mask, image, L"--opaque", image});
+        EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+        const std::vector<unsigned char> written = ReadWholeFile(target);
+        ASSERT_GT(written.size(), 6u);
+        EXPECT_EQ(written[4], 2);
+
+        run = RunProgram({L"--output", target, base + L" missing.bmp"});
+        EXPECT_EQ(run.code, 2u);
+        EXPECT_NE(run.err.find(std::wstring(L"找不到文件“") + stem + L" missing.bmp”"), std::wstring::npos)
+            << Utf8(run.err);
+        EXPECT_EQ(ReadWholeFile(target), written);
+
+        run = RunProgram({L"--list", target}, L"Pictavor.exe");
+        EXPECT_EQ(run.code, 0u);
+        EXPECT_EQ(std::count(run.out.begin(), run.out.end(), L'\n'), 2);
+        EXPECT_FALSE(run.sawWindow);
+    }
+}
+
+// One line per entry: index, width, height, bits, PNG or BMP, bytes, offset.
+TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
+{
+    CLIRESULT run = RunProgram({L"--list", icon});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    const std::vector<unsigned char> file = ReadWholeFile(icon);
+    std::wstring expected;
+    const int sides[] = {16, 16, 32, 24, 48, 32, 16, 64}, bits[] = {1, 4, 8, 16, 24, 32, 24, 32};
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char* r = &file[6 + 16 * i];
+        const uint32_t bytes = r[8] | r[9] << 8 | r[10] << 16 | r[11] << 24;
+        const uint32_t offset = r[12] | r[13] << 8 | r[14] << 16 | r[15] << 24;
+        expected += std::to_wstring(i) + L" " + std::to_wstring(sides[i]) + L" " + std::to_wstring(sides[i]) + L" " +
+                    std::to_wstring(bits[i]) + (i == 7 ? L" PNG " : L" BMP ") + std::to_wstring(bytes) + L" " +
+                    std::to_wstring(offset) + L"\r\n";
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_TRUE(run.err.empty());
+
+    const std::wstring program = WineProgramPathsWithOneGroup().at(0);
+    std::vector<ICONGROUP> groups;
+    ASSERT_TRUE(ListIconGroups(program.c_str(), groups));
+    run = RunProgram({L"--list", program});
+    EXPECT_EQ(run.code, 0u);
+    EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), L'\n')), groups[0].sizes.size());
+    EXPECT_NE(run.out.find(L" -\r\n"), std::wstring::npos);
+
+    // Not icons, or too short to hold an icon's count.
+    std::vector<std::wstring> notIcons = {temp.Write(folder + L"\\four.ico", {0, 0, 1, 0}),
+                                          temp.Write(folder + L"\\five.ico", {0, 0, 1, 0, 1}),
+                                          Corpus(L"bmpsuite/g/rgb24.bmp")};
+    if (kSlowStarts) notIcons.resize(1);
+    for (const std::wstring& file : notIcons) {
+        run = RunProgram({L"--list", file});
+        EXPECT_EQ(run.code, 2u);
+        EXPECT_NE(run.err.find(file.substr(file.find_last_of(L"\\/") + 1)), std::wstring::npos) << Utf8(run.err);
+        EXPECT_TRUE(run.out.empty());
+    }
+}
+
+TEST_F(CommandLine, HelpListsEveryOption)
+{
+    std::vector<const wchar_t*> programs = {L"Pictavor.com", L"Pictavor.exe"};
+    if (kSlowStarts) programs.resize(1);  // Pictavor.exe's help below
+    for (const wchar_t* program : programs) {
+        const CLIRESULT run = RunProgram({L"--help"}, program);
+        EXPECT_EQ(run.code, 0u);
+        for (const wchar_t* option : {L"--output", L"--corner", L"--color", L"--mask", L"--alpha", L"--opaque",
+                                      L"--png", L"--no-png", L"--auto", L"--sizes", L"--list", L"--help"})
+            EXPECT_NE(run.out.find(std::wstring(option) + L" "), std::wstring::npos) << Utf8(option);
+        EXPECT_FALSE(run.sawWindow);
+    }
+    // Settings may come before the option that asks for the command line.
+    const CLIRESULT late = RunProgram({L"--alpha", L"--help"}, L"Pictavor.exe");
+    EXPECT_EQ(late.code, 0u);
+    EXPECT_NE(late.out.find(L"--output "), std::wstring::npos);
+    EXPECT_FALSE(late.sawWindow);
+
+    const CLIRESULT none = RunProgram({});
+    EXPECT_EQ(none.code, 1u);
+    EXPECT_NE(none.err.find(L"--output"), std::wstring::npos);
+}
+
+}  // namespace
