@@ -11,13 +11,13 @@
 #include "imaging/file_bytes.h"
 #include "imaging/file_kind.h"
 #include "imaging/image_limits.h"
+#include "imaging/png_header.h"
 #include "model/message_ids.h"
 
 namespace {
 
 uint32_t Read32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Read32BE(const unsigned char* p) { return static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]; }
 
 struct ENTRYLINE {
     long long width, height;
@@ -34,13 +34,14 @@ ENTRYLINE Describe(const unsigned char* data, uint64_t size, uint8_t recordWidth
     static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data && size >= 8 && std::memcmp(data, signature, 8) == 0) {
         line.png = true;
-        if (size >= 26) {
-            line.width = Read32BE(data + 16);
-            line.height = Read32BE(data + 20);
+        PNGHEADER header;
+        if (ReadPngHeader(data, static_cast<size_t>(size), &header)) {
+            line.width = header.width;
+            line.height = header.height;
             // Bits per pixel: the depth of a sample times the samples of the colour type.
             static const int samples[7] = {1, 0, 3, 1, 2, 0, 4};
-            const unsigned type = data[25];
-            line.bits = type < 7 && samples[type] ? data[24] * samples[type] : 0;
+            const unsigned type = header.colorType;
+            line.bits = type < 7 && samples[type] ? header.bitDepth * samples[type] : 0;
         }
     } else if (data && size >= 16) {
         const uint32_t headerSize = Read32(data);
