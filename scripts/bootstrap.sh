@@ -40,19 +40,77 @@ base64 -d > "$probe" <<'ELF'
 f0VMRgEBAQAAAAAAAAAAAAIAAwABAAAAVIAECDQAAABwAAAAAAAAADQAIAABACgAAwACAAEAAABUAAAAVIAECFSABAgJAAAACQAAAAUAAAABAAAAMdu4AQAAAM2AAC5zaHN0cnRhYgAudGV4dAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAALAAAAAQAAAAYAAABUgAQIVAAAAAkAAAAAAAAAAAAAAAEAAAAAAAAAAQAAAAMAAAAAAAAAAAAAAF0AAAARAAAAAAAAAAAAAAABAAAAAAAAAA==
 ELF
 chmod +x "$probe"
-if ! "$probe" 2>/dev/null; then
+binfmt=/proc/sys/fs/binfmt_misc
+entry=$binfmt/qemu-i386
+
+# Runs the probe with the emulator's registration switched off for that moment,
+# so that an earlier set-up's registration does not hide what the machine does.
+runs_32_bit_natively() {
+  local was_on=
+  if [ -f "$entry" ] && head -n 1 "$entry" | grep -qx enabled; then
+    echo 0 | as_root tee "$entry" >/dev/null
+    was_on=1
+  fi
+  local status=0
+  "$probe" 2>/dev/null || status=1
+  [ -z "$was_on" ] || echo 1 | as_root tee "$entry" >/dev/null
+  return $status
+}
+
+# The major version of the emulator, 0 when there is none.
+qemu=/usr/bin/qemu-i386-static
+qemu_major() { "$qemu" --version 2>/dev/null | sed -n '1s/^qemu-i386 version \([0-9]*\).*/\1/p' | grep . || echo 0; }
+
+# The distribution's backports, from the archive the machine already uses:
+# each deb stanza that lists the release itself, with that suite alone.
+add_backports() {
+  local codename list=/etc/apt/sources.list.d/pictavor-backports.sources
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  [ -n "$codename" ] || return 1
+  [ -f "$list" ] && return 0
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$list" ] || continue
+    awk -v suite="$codename" 'BEGIN { RS = ""; ORS = "\n\n" }
+      /(^|\n)Types:[ \t]*deb([ \t]|\n|$)/ && $0 ~ ("(^|\n)Suites:([^\n]*[ \t])?" suite "([ \t]|\n|$)") {
+        sub(/(^|\n)Suites:[^\n]*/, "\nSuites: " suite "-backports"); sub(/^\n/, ""); print }' "$f"
+  done > /tmp/pictavor-backports.$$
+  if [ -f /etc/apt/sources.list ]; then
+    awk -v suite="$codename" '$1 == "deb" && $3 == suite { $3 = suite "-backports"; print }' /etc/apt/sources.list
+  fi > /tmp/pictavor-backports.list.$$
+  [ -s /tmp/pictavor-backports.$$ ] && as_root cp /tmp/pictavor-backports.$$ "$list"
+  [ -s /tmp/pictavor-backports.list.$$ ] && as_root cp /tmp/pictavor-backports.list.$$ "${list%.sources}.list"
+  rm -f /tmp/pictavor-backports.$$ /tmp/pictavor-backports.list.$$
+  [ -f "$list" ] || [ -f "${list%.sources}.list" ]
+}
+
+if ! runs_32_bit_natively; then
   if ! dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed'; then
     echo "bootstrap: this machine runs no 32-bit code natively; installing qemu's user-mode emulator"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user-static
   fi
-  binfmt=/proc/sys/fs/binfmt_misc
-  [ -f "$binfmt/register" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt"
-  if [ ! -f "$binfmt/qemu-i386" ]; then
-    echo "bootstrap: registering qemu-i386 for 32-bit programs"
-    # ELF, 32-bit, little-endian, executable or shared object, machine i386.
-    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' |
-      as_root tee "$binfmt/register" >/dev/null
+  # qemu before 8 (Debian 12's 7.2) answers Wine's MAP_FIXED_NOREPLACE reservations
+  # with other addresses, so Wine reserves its address space 64 KiB at a time:
+  # some 65,000 mmap calls and a minute for every start of a 32-bit program,
+  # where a newer qemu takes two seconds. The release's backports have one.
+  if [ "$(qemu_major)" -lt 8 ]; then
+    echo "bootstrap: qemu $(qemu_major) starts 32-bit Wine programs in a minute each; installing a newer one from the backports"
+    if add_backports && as_root apt-get update -q &&
+       as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
+         -t "$(. /etc/os-release && echo "$VERSION_CODENAME")-backports" qemu-user-static; then
+      :
+    else
+      echo "bootstrap: no newer qemu; 32-bit programs will take about a minute to start" >&2
+    fi
   fi
+  [ -f "$binfmt/register" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt"
+  # Registered anew each time: the kernel keeps the file it was given (flag F),
+  # so an entry made before qemu was upgraded would go on running the old one.
+  [ ! -f "$entry" ] || echo -1 | as_root tee "$entry" >/dev/null
+  echo "bootstrap: registering $(readlink -f "$qemu") (qemu $(qemu_major)) for 32-bit programs"
+  # ELF, 32-bit, little-endian, executable or shared object, machine i386.
+  printf '%s' ":qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:$(readlink -f "$qemu"):F" |
+    as_root tee "$binfmt/register" >/dev/null
   "$probe" || { echo "bootstrap: 32-bit programs still do not run" >&2; rm -f "$probe"; exit 1; }
 fi
 rm -f "$probe"
