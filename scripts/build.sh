@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds both targets with their tests: build/i686 (the shipped 32-bit
 # Pictavor.exe) and build/x86_64 (the same sources as a 64-bit program).
+# --no-setup skips the set-up, for callers that have just run it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/bootstrap.sh"
+[ "${1:-}" = --no-setup ] || bash "$root/scripts/bootstrap.sh"
 
 configure() {
   local arch=$1; shift

@@ -9,15 +9,19 @@ export WINE64=/usr/lib/wine/wine64
 export WINE32=/usr/lib/wine/wine
 export WINEARCH=win64
 
-# Starts a virtual display when there is none; stop_display ends it.
+# Starts a virtual display when there is none; stop_display ends it. Xvfb
+# picks a free display itself and says which, so runs at the same time never
+# take the same one.
 start_display() {
   display_pid=
   if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-    local n=$(( 90 + RANDOM % 400 ))
-    while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    local number
+    number=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number" >/dev/null 2>&1 &
     display_pid=$!
-    export DISPLAY=":$n"
+    for _ in $(seq 100); do [ -s "$number" ] && break; sleep 0.1; done
+    export DISPLAY=":$(head -n 1 "$number")"
+    rm -f "$number"
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   fi
 }
