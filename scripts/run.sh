@@ -37,7 +37,7 @@ ensure_prefix
 "$wine" "$exe" "${args[@]}" &
 program=$!
 
-# Where 32-bit code runs through an emulator the window takes about a minute.
+# Where 32-bit code runs through qemu before 8 the window takes about a minute.
 # The first window whose title matches, waiting up to TRIES times 0.2 s.
 find_window() {
   local title=$1 tries=$2 found=

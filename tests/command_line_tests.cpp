@@ -34,11 +34,11 @@ std::vector<std::wstring> WineProgramPathsWithOneGroup()
     return found;
 }
 
-// Each start of an i686 program takes about a minute here, where an emulator
-// runs it. There the tests start the programs a few times each: the icon of
-// every case's images in one run, one failure of each exit code, one Unicode
-// name; the x86_64 run starts them for every case.
-constexpr bool kSlowStarts = sizeof(void*) == 4;
+// The i686 run, often through an emulator (two seconds a start with qemu 8 or
+// newer, a minute with older ones), starts the programs a few times each: the
+// icon of every case's images in one run, one failure of each exit code, one
+// Unicode name; the x86_64 run starts them for every case.
+constexpr bool kFewStarts = sizeof(void*) == 4;
 
 struct CLIRESULT {
     DWORD code = 0xDEAD;
@@ -279,7 +279,7 @@ TEST_F(CommandLine, WritesTheWindowsIconByteForByte)
           {{L"--png", L"--sizes", L"all", L"--opaque"}, rgb24}}},
     };
     std::vector<CASE> runs(std::begin(cases), std::end(cases));
-    if (kSlowStarts) {  // every case's images in one icon, each case from the add rules
+    if (kFewStarts) {  // every case's images in one icon, each case from the add rules
         CASE all = {"every case in one icon", {}};
         for (const CASE& c : cases)
             for (size_t i = 0; i < c.steps.size(); ++i) {
@@ -333,7 +333,7 @@ TEST_F(CommandLine, FailuresTellTheFileAndLeaveTheTargetAsItWas)
     std::vector<std::pair<size_t, int>> runs;
     for (size_t i = 0; i < std::size(cases); ++i)
         for (int way = 0; way < 4; ++way) runs.emplace_back(i, way);
-    if (kSlowStarts) runs = {{0, 3}, {9, 1}, {12, 2}};  // exit codes 1, 2 and 3
+    if (kFewStarts) runs = {{0, 3}, {9, 1}, {12, 2}};  // exit codes 1, 2 and 3
     for (const auto& [index, way] : runs) {
         const auto& c = cases[index];
         const wchar_t* program = way % 2 ? L"Pictavor.exe" : L"Pictavor.com";
@@ -384,7 +384,7 @@ TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
 TEST_F(CommandLine, UnicodeNamesInEveryArgument)
 {
     std::vector<const wchar_t*> stems = {L"아이콘", L"εικόνα", L"أيقونة", L"🎨 palette", L"e\u0301cole", L"图标真誠"};
-    if (kSlowStarts) stems = {L"🎨 palette"};
+    if (kFewStarts) stems = {L"🎨 palette"};
     for (const wchar_t* stem : stems) {
         SCOPED_TRACE(Utf8(stem));
         const std::wstring base = folder + L"\\" + stem;
@@ -441,7 +441,7 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
     std::vector<std::wstring> notIcons = {temp.Write(folder + L"\\four.ico", {0, 0, 1, 0}),
                                           temp.Write(folder + L"\\five.ico", {0, 0, 1, 0, 1}),
                                           Corpus(L"bmpsuite/g/rgb24.bmp")};
-    if (kSlowStarts) notIcons.resize(1);
+    if (kFewStarts) notIcons.resize(1);
     for (const std::wstring& file : notIcons) {
         run = RunProgram({L"--list", file});
         EXPECT_EQ(run.code, 2u);
@@ -453,7 +453,7 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
 TEST_F(CommandLine, HelpListsEveryOption)
 {
     std::vector<const wchar_t*> programs = {L"Pictavor.com", L"Pictavor.exe"};
-    if (kSlowStarts) programs.resize(1);  // Pictavor.exe's help below
+    if (kFewStarts) programs.resize(1);  // Pictavor.exe's help below
     for (const wchar_t* program : programs) {
         const CLIRESULT run = RunProgram({L"--help"}, program);
         EXPECT_EQ(run.code, 0u);

@@ -174,8 +174,8 @@ BOOL CALLBACK FindProcessWindow(HWND window, LPARAM context)
 
 HWND WaitForWindow(RUNNING& running, HWND previous)
 {
-    // Generous: a 32-bit program started through an emulator takes about a
-    // minute to show its first window.
+    // Generous: a 32-bit program started through an older emulator (qemu
+    // before 8) takes about a minute to show its first window.
     FINDWINDOW find = {running.process.dwProcessId, previous, nullptr};
     for (int i = 0; i < 6000 && !find.found; ++i) {
         Sleep(50);
