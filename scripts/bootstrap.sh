@@ -84,23 +84,31 @@ add_backports() {
   [ -f "$list" ] || [ -f "${list%.sources}.list" ]
 }
 
+# The major version apt would install.
+candidate_major() {
+  apt-cache policy qemu-user-static 2>/dev/null |
+    sed -n 's/^ *Candidate: *\([0-9]*:\)\{0,1\}\([0-9]*\).*/\2/p' | grep . || echo 0
+}
+
 if ! runs_32_bit_natively; then
-  if ! dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed'; then
+  # qemu before 8 (Debian 12's 7.2) answers Wine's MAP_FIXED_NOREPLACE reservations
+  # with other addresses, so Wine reserves its address space 64 KiB at a time:
+  # over 100,000 mmap calls and a minute for every start of a 32-bit program,
+  # where a newer qemu takes two seconds. The release's backports have one.
+  if [ "$(qemu_major)" -lt 8 ] && [ "$(candidate_major)" -ge 8 ]; then
     echo "bootstrap: this machine runs no 32-bit code natively; installing qemu's user-mode emulator"
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user-static
   fi
-  # qemu before 8 (Debian 12's 7.2) answers Wine's MAP_FIXED_NOREPLACE reservations
-  # with other addresses, so Wine reserves its address space 64 KiB at a time:
-  # some 65,000 mmap calls and a minute for every start of a 32-bit program,
-  # where a newer qemu takes two seconds. The release's backports have one.
   if [ "$(qemu_major)" -lt 8 ]; then
-    echo "bootstrap: qemu $(qemu_major) starts 32-bit Wine programs in a minute each; installing a newer one from the backports"
+    echo "bootstrap: this machine runs no 32-bit code natively; installing qemu's user-mode emulator from the backports (before 8 it starts a 32-bit Wine program in a minute)"
     if add_backports && as_root apt-get update -q &&
        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
          -t "$(. /etc/os-release && echo "$VERSION_CODENAME")-backports" qemu-user-static; then
       :
     else
-      echo "bootstrap: no newer qemu; 32-bit programs will take about a minute to start" >&2
+      echo "bootstrap: no qemu 8 or newer; installing the release's own, which takes about a minute to start a 32-bit program" >&2
+      dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed' ||
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user-static
     fi
   fi
   [ -f "$binfmt/register" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt"
