@@ -95,21 +95,15 @@ if ! runs_32_bit_natively; then
   # with other addresses, so Wine reserves its address space 64 KiB at a time:
   # over 100,000 mmap calls and a minute for every start of a 32-bit program,
   # where a newer qemu takes two seconds. The release's backports have one.
-  if [ "$(qemu_major)" -lt 8 ] && [ "$(candidate_major)" -ge 8 ]; then
-    echo "bootstrap: this machine runs no 32-bit code natively; installing qemu's user-mode emulator"
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user-static
-  fi
   if [ "$(qemu_major)" -lt 8 ]; then
-    echo "bootstrap: this machine runs no 32-bit code natively; installing qemu's user-mode emulator from the backports (before 8 it starts a 32-bit Wine program in a minute)"
-    if add_backports && as_root apt-get update -q &&
-       as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
-         -t "$(. /etc/os-release && echo "$VERSION_CODENAME")-backports" qemu-user-static; then
-      :
-    else
-      echo "bootstrap: no qemu 8 or newer; installing the release's own, which takes about a minute to start a 32-bit program" >&2
-      dpkg-query -W -f='${Status}' qemu-user-static 2>/dev/null | grep -q 'install ok installed' ||
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends qemu-user-static
+    echo "bootstrap: this machine runs no 32-bit code natively; installing qemu's user-mode emulator"
+    release=()
+    if [ "$(candidate_major)" -lt 8 ] && add_backports && as_root apt-get update -q; then
+      release=(-t "$(. /etc/os-release && echo "$VERSION_CODENAME")-backports")
     fi
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${release[@]}" qemu-user-static
+    [ "$(qemu_major)" -ge 8 ] ||
+      echo "bootstrap: no qemu 8 or newer to be had; each 32-bit program will take about a minute to start" >&2
   fi
   [ -f "$binfmt/register" ] || as_root mount -t binfmt_misc binfmt_misc "$binfmt"
   # Registered anew each time: the kernel keeps the file it was given (flag F),

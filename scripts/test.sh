@@ -49,9 +49,9 @@ run_tests() {
 # wrote: that test waits until both runs are over.
 echo "== the x86_64 and i686 runs, at the same time (build/x86_64/test-run.log, build/i686/test-run.log)"
 run_tests x86_64 "$@" & x86_64_run=$!
-# Once in four whole runs an emulated test program was killed by a signal
-# right after its first tests (never reproduced alone, in 25 starts): the
-# i686 run gives a failed test program a second start.
+# Once in five whole runs an emulated test program was killed by a signal
+# right after its first tests (never again in 65 starts of it): the i686 run
+# gives a failed test program a second start.
 run_tests i686 -LE after_x86_64 --repeat until-pass:2 "$@" & i686_run=$!
 status=0
 wait $x86_64_run || status=1
@@ -59,10 +59,7 @@ wait $i686_run || status=1
 cat "$root/build/x86_64/test-run.log" "$root/build/i686/test-run.log"
 
 echo "== after both runs"
-(
-  export WINEPREFIX="$root/build/i686/wineprefix"
-  cd "$root/build/i686" && ctest --output-on-failure -L after_x86_64 -FS icon_files "$@"
-) | tee "$root/build/i686/test-after.log" || status=1
+(cd "$root/build/i686" && ctest --output-on-failure -L after_x86_64 -FS icon_files "$@") | tee "$root/build/i686/test-after.log" || status=1
 
 # CTest's own closing lines, added up: "N% tests passed, F tests failed out of T".
 read -r passed failed < <(cat "$root/build/x86_64/test-run.log" "$root/build/i686/test-run.log" \
