@@ -5,6 +5,7 @@
 
 #include "icon/entry_builders.h"
 #include "icon/entry_canvas.h"
+#include "icon/item_transparency.h"
 #include "icon/palette_black.h"
 #include "imaging/bitmap_utils.h"
 #include "model/win32_holders.h"
@@ -170,8 +171,7 @@ BOOL BuildAlphaMaskEntry(tagMASKEDDIBINFO& entry, HBITMAP image, HBITMAP mask)
                 pixel[x] = 0;
                 SetMaskBit(entry, x, row);
             } else {
-                const uint32_t alpha = ((color >> 16) + (color >> 8 & 0xFF) + (color & 0xFF)) / 3;
-                pixel[x] = (pixel[x] & 0x00FFFFFF) | alpha << 24;
+                pixel[x] = (pixel[x] & 0x00FFFFFF) | MaskAlpha(color) << 24;
             }
         }
     }

@@ -2,24 +2,24 @@
 #include "icon/icon_builder.h"
 
 #include "icon/entry_builders.h"
-#include "model/colors.h"
+#include "icon/item_transparency.h"
 
 namespace {
 
-using BUILDER = BOOL (*)(tagMASKEDDIBINFO& entry, const LISTITEM& item);
+using BUILDER = BOOL (*)(tagMASKEDDIBINFO& entry, const LISTITEM& item, COLORREF customColor);
 
-BOOL CornerKey(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildColorKeyEntry(e, i.image, i.corner, CLR_INVALID); }
-BOOL ChosenKey(tagMASKEDDIBINFO& e, const LISTITEM& i)
+BOOL ColorKey(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF custom)
 {
-    return BuildColorKeyEntry(e, i.image, -1, GetIndexColor(i.colorIndex));
+    const ITEMCOLORKEY key = ItemColorKey(i, custom);
+    return BuildColorKeyEntry(e, i.image, key.corner, key.color);
 }
-BOOL AlphaMask(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildAlphaMaskEntry(e, i.image, i.mask); }
-BOOL AlphaChannel(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildAlphaChannelEntry(e, i.image); }
-BOOL AlphaPng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildAlphaPngEntry(e, i.image); }
-BOOL Opaque(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildOpaqueEntry(e, i.image); }
-BOOL OpaquePng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildOpaquePngEntry(e, i.image); }
-BOOL StoredPng(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildStoredPngEntry(e, i.image, i.pngData); }
-BOOL KeptEntry(tagMASKEDDIBINFO& e, const LISTITEM& i) { return BuildKeptEntry(e, i.entryData, i.entryRecord); }
+BOOL AlphaMask(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildAlphaMaskEntry(e, i.image, i.mask); }
+BOOL AlphaChannel(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildAlphaChannelEntry(e, i.image); }
+BOOL AlphaPng(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildAlphaPngEntry(e, i.image); }
+BOOL Opaque(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildOpaqueEntry(e, i.image); }
+BOOL OpaquePng(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildOpaquePngEntry(e, i.image); }
+BOOL StoredPng(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildStoredPngEntry(e, i.image, i.pngData); }
+BOOL KeptEntry(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildKeptEntry(e, i.entryData, i.entryRecord); }
 
 // An item read from an icon entry whose settings are still those it was read with.
 bool SettingsAsRead(const LISTITEM& item)
@@ -39,8 +39,8 @@ constexpr uint32_t kAnyFlags = ~0u;
 constexpr uint32_t kSettingsAsRead = ~1u;  // the item keeps its entry and its settings are as read
 const BUILDERROW builders[] = {
     {MODE_ALPHA, kSettingsAsRead, KeptEntry},
-    {MODE_EDGE, kAnyFlags, CornerKey},
-    {MODE_COLOR, kAnyFlags, ChosenKey},
+    {MODE_EDGE, kAnyFlags, ColorKey},
+    {MODE_COLOR, kAnyFlags, ColorKey},
     {MODE_ALPHAMASK, kAnyFlags, AlphaMask},
     {MODE_ALPHA, 0, AlphaChannel},
     {MODE_ALPHA, ITEM_HAS_PNG_DATA, AlphaChannel},
@@ -54,7 +54,7 @@ const BUILDERROW builders[] = {
 
 }  // namespace
 
-BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item)
+BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item, COLORREF customColor)
 {
     const uint32_t pngBits = item.flags & (ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     entry.flags = item.flags;
@@ -63,17 +63,18 @@ BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item)
         if (row.mode != item.mode) continue;
         const bool applies =
             row.flags == kSettingsAsRead ? SettingsAsRead(item) : row.flags == kAnyFlags || row.flags == pngBits;
-        if (applies) return row.build(entry, item);
+        if (applies) return row.build(entry, item, customColor);
     }
     SetLastError(ERROR_INVALID_DATA);
     return FALSE;
 }
 
-BOOL BuildIconEntries(const std::vector<LISTITEM>& items, std::vector<tagMASKEDDIBINFO>& entries, size_t* failed)
+BOOL BuildIconEntries(const std::vector<LISTITEM>& items, COLORREF customColor, std::vector<tagMASKEDDIBINFO>& entries,
+                      size_t* failed)
 {
     entries = std::vector<tagMASKEDDIBINFO>(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
-        if (BuildIconEntry(entries[i], items[i])) continue;
+        if (BuildIconEntry(entries[i], items[i], customColor)) continue;
         const DWORD error = GetLastError();
         if (failed) *failed = i;
         for (tagMASKEDDIBINFO& built : entries) ReleaseEntryBits(built);

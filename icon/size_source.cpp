@@ -1,7 +1,7 @@
 // icon/size_source.cpp
 #include "icon/size_source.h"
 
-#include "model/colors.h"
+#include "icon/item_transparency.h"
 #include "model/message_ids.h"
 
 SIZESOURCE::~SIZESOURCE()
@@ -9,7 +9,7 @@ SIZESOURCE::~SIZESOURCE()
     if (rowBuffer) HeapFree(GetProcessHeap(), 0, rowBuffer);
 }
 
-BOOL OpenSizeSource(const LISTITEM& item, SIZESOURCE& source)
+BOOL OpenSizeSource(const LISTITEM& item, COLORREF customColor, SIZESOURCE& source)
 {
     BITMAP info = {};
     if (!DescribeBitmap(item.image, &info)) return FALSE;
@@ -40,9 +40,8 @@ BOOL OpenSizeSource(const LISTITEM& item, SIZESOURCE& source)
         }
     }
     if (item.mode == MODE_EDGE || item.mode == MODE_COLOR) {
-        // The same rule as the colour-key entry: a corner for 108, the chosen colour for 109.
-        source.key = item.mode == MODE_EDGE ? ColorKeyPixel(source.colors, item.corner, CLR_INVALID)
-                                            : ColorKeyPixel(source.colors, -1, GetIndexColor(item.colorIndex));
+        const ITEMCOLORKEY key = ItemColorKey(item, customColor);
+        source.key = ColorKeyPixel(source.colors, key.corner, key.color);
         source.ownAlpha = info.bmBitsPixel == 32 && HasAlphaValues(source.colors);
     }
     if (item.mode != MODE_ALPHA) {
@@ -70,9 +69,7 @@ const uint32_t* SizeSourceRow(SIZESOURCE& source, int row)
     case MODE_ALPHAMASK: {
         const uint32_t* m = source.mask.Row(row);
         for (int x = 0; x < width; ++x) {
-            const uint32_t c = m[x];
-            const uint32_t alpha = ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) / 3;
-            out[x] = (pixel[x] & 0x00FFFFFFu) | alpha << 24;
+            out[x] = (pixel[x] & 0x00FFFFFFu) | MaskAlpha(m[x]) << 24;
         }
         break;
     }

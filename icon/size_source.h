@@ -27,7 +27,8 @@ struct SIZESOURCE {
     uint32_t* rowBuffer = nullptr;  // the formed row, for every mode but 111
 };
 
-// Reads the item's image (and mask) for its mode:
+// Reads the item's image (and mask) for its mode, by the rules of
+// icon/item_transparency.h (`customColor` is row 16's colour):
 // - 108, 109: the key colour (a corner's colour, or the chosen colour) gets
 //   alpha 0, other pixels 255, or their own alpha in a 32-bit image that has one;
 // - 110: alpha is the mean of the mask's red, green and blue (black is 0);
@@ -36,7 +37,7 @@ struct SIZESOURCE {
 //   -IDS_ERR_BADALPHA, as when its entry is built;
 // - 113: alpha 255.
 // Any other mode fails with ERROR_INVALID_DATA. FALSE with the last error set.
-BOOL OpenSizeSource(const LISTITEM& item, SIZESOURCE& source);
+BOOL OpenSizeSource(const LISTITEM& item, COLORREF customColor, SIZESOURCE& source);
 
 // Bottom-up row `row` (0 is the bottom) as blue, green, red and straight alpha;
 // valid until the next call.

@@ -38,7 +38,7 @@ int FittedLength(int length, int side, int longer)
 
 }  // namespace
 
-BOOL MakeSizedImages(const LISTITEM& item, const int* sides, size_t count, SIZEDIMAGE* images)
+BOOL MakeSizedImages(const LISTITEM& item, COLORREF customColor, const int* sides, size_t count, SIZEDIMAGE* images)
 {
     if (count && (!sides || !images)) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -46,7 +46,7 @@ BOOL MakeSizedImages(const LISTITEM& item, const int* sides, size_t count, SIZED
     }
     for (size_t i = 0; i < count; ++i) images[i] = SIZEDIMAGE();
     SIZESOURCE source;
-    if (!OpenSizeSource(item, source)) return FALSE;
+    if (!OpenSizeSource(item, customColor, source)) return FALSE;
     const int width = source.width, height = source.height;
     const int longer = width > height ? width : height;
     const bool opaque = source.opaque && width == height;

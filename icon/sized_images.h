@@ -22,7 +22,8 @@ struct SIZEDIMAGE {
 };
 
 // Makes images[i] of sides[i] x sides[i] from the item's image with the
-// transparency its mode gives it (icon/size_source.h). A square item of mode
+// transparency its mode gives it (icon/size_source.h; `customColor` is the
+// colour of row 16). A square item of mode
 // 113 gives 24-bit opaque images (MODE_OPAQUE); every other item gives 32-bit
 // images with straight alpha (MODE_ALPHA). An item that isn't square is
 // fitted inside the square with its aspect ratio, to whole pixels, centred
@@ -33,4 +34,4 @@ struct SIZEDIMAGE {
 // All or nothing: on failure every images[i] is empty, nothing stays
 // allocated and the last error is set; out of memory is
 // ERROR_NOT_ENOUGH_MEMORY (nothing is thrown). The item is not changed.
-BOOL MakeSizedImages(const LISTITEM& item, const int* sides, size_t count, SIZEDIMAGE* images);
+BOOL MakeSizedImages(const LISTITEM& item, COLORREF customColor, const int* sides, size_t count, SIZEDIMAGE* images);

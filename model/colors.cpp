@@ -1,7 +1,7 @@
 // model/colors.cpp
 #include "model/colors.h"
 
-COLORENTRY transparentColors[17] = {
+const COLORENTRY transparentColors[17] = {
     {RGB(0, 0, 0), L"Black"},       {RGB(255, 255, 255), L"White"}, {RGB(128, 128, 128), L"Gray"},
     {RGB(192, 192, 192), L"Silver"}, {RGB(128, 0, 0), L"Maroon"},    {RGB(255, 0, 0), L"Red"},
     {RGB(128, 128, 0), L"Olive"},   {RGB(255, 255, 0), L"Yellow"},  {RGB(0, 128, 0), L"Green"},
@@ -10,9 +10,8 @@ COLORENTRY transparentColors[17] = {
     {RGB(255, 0, 255), L"Fuchsia"}, {RGB(0, 0, 0), L"Custom..."},
 };
 
-COLORREF& customColor = transparentColors[kCustomColorIndex].color;
-
-COLORREF GetIndexColor(int index)
+COLORREF GetIndexColor(int index, COLORREF customColor)
 {
-    return index >= 0 && index <= kCustomColorIndex ? transparentColors[index].color : RGB(0, 0, 0);
+    if (index == kCustomColorIndex) return customColor;
+    return index >= 0 && index < kCustomColorIndex ? transparentColors[index].color : RGB(0, 0, 0);
 }

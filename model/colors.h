@@ -10,10 +10,10 @@ struct COLORENTRY {
 
 constexpr int kCustomColorIndex = 16;
 
-// Rows 0-15 are the named colours; row 16 is the custom colour that every
-// item on "Custom..." shares, black at start.
-extern COLORENTRY transparentColors[17];
-extern COLORREF& customColor;
+// Rows 0-15 are the named colours; row 16 is "Custom...", whose colour each
+// document keeps (the table's is black).
+extern const COLORENTRY transparentColors[17];
 
-// The colour of a colour index as it is now; indexes outside the table give black.
-COLORREF GetIndexColor(int index);
+// The colour of a colour index, `customColor` for row 16; indexes outside the
+// table give black.
+COLORREF GetIndexColor(int index, COLORREF customColor);

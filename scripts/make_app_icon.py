@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the application icon and writes app/resources/app.ico.
+"""Draws the application icon and writes resources/app.ico.
 
 The picture: a rounded tile in a blue gradient holding a white photo card with
 a sun and two hills. Each size is drawn on its own with 4 x 4 supersampling,
@@ -104,7 +104,7 @@ def entry(size, pixels):
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(__file__), '..', 'app', 'resources', 'app.ico')
+        os.path.dirname(__file__), '..', 'resources', 'app.ico')
     images = [entry(s, render(s)) for s in SIZES]
     data = struct.pack('<HHH', 0, 1, len(SIZES))
     offset = 6 + 16 * len(SIZES)

@@ -8,12 +8,15 @@
 
 #include <cstring>
 
-#include "app/add_files.h"
-#include "app/list_commands.h"
-#include "app/resources/resource.h"
+#include "document/add_file.h"
+
+#include "document/added_items.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/test_support.h"
+#include "window/add_files.h"
+#include "window/list_commands.h"
 
 namespace {
 
@@ -38,8 +41,8 @@ class AddFiles : public MainDialog {
 protected:
     LISTITEM& Only()
     {
-        EXPECT_EQ(imageList.size(), 1u);
-        return imageList.front();
+        EXPECT_EQ(Document().items.size(), 1u);
+        return Document().items.front();
     }
     TempFiles temp;
 };
@@ -100,17 +103,21 @@ TEST_F(AddFiles, PngBytesKeptAreTheBytesThatWereDecoded)
 {
     const std::vector<unsigned char> png = ReadWholeFile(Corpus(L"pngsuite/png/basn6a08.png"));
     const std::wstring path = TempFilePath(L"gone.png");  // no such file: nothing is read again
-    AddPngItem(dialog, path.c_str(), MakeSection(32, 32, 32), png.data(), png.size());
-    AddPngItem(dialog, path.c_str(), MakeSection(32, 32, 32), nullptr, 0);
+    for (const bool given : {true, false}) {
+        LISTITEM item;
+        MakeImageItem(path.c_str(), MakeSection(32, 32, 32), SOURCE_PNG, given ? png.data() : nullptr,
+                      given ? png.size() : 0, item);
+        AppendNewItem(Document(), std::move(item));
+    }
     EXPECT_TRUE(messageBoxCalls.empty());
-    ASSERT_EQ(imageList.size(), 2u);
-    EXPECT_EQ(imageList[0].flags & ITEM_HAS_PNG_DATA, ITEM_HAS_PNG_DATA);
-    EXPECT_EQ(std::vector<unsigned char>(imageList[0].pngData.data, imageList[0].pngData.data + imageList[0].pngData.size),
-              png);
-    ASSERT_NE(imageList[0].pngData.data, nullptr);
-    EXPECT_EQ(imageList[0].pngData.data[imageList[0].pngData.size], 0);
-    EXPECT_EQ(imageList[1].flags & ITEM_HAS_PNG_DATA, 0u);
-    EXPECT_EQ(imageList[1].pngData.size, 0u);
+    ASSERT_EQ(Document().items.size(), 2u);
+    EXPECT_EQ(Document().items[0].flags & ITEM_HAS_PNG_DATA, ITEM_HAS_PNG_DATA);
+    const DataStream& kept = Document().items[0].pngData;
+    EXPECT_EQ(std::vector<unsigned char>(kept.data, kept.data + kept.size), png);
+    ASSERT_NE(Document().items[0].pngData.data, nullptr);
+    EXPECT_EQ(Document().items[0].pngData.data[Document().items[0].pngData.size], 0);
+    EXPECT_EQ(Document().items[1].flags & ITEM_HAS_PNG_DATA, 0u);
+    EXPECT_EQ(Document().items[1].pngData.size, 0u);
 }
 
 TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
@@ -119,8 +126,8 @@ TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
     const std::wstring folder = temp.Folder(TempFilePath(L"folder"));
     const std::vector<std::wstring> files = {Corpus(L"bmpsuite/g/pal8.bmp"), text, Corpus(L"pngsuite/png/basn0g08.png")};
     Drop(files);
-    ASSERT_EQ(imageList.size(), 2u);
-    EXPECT_EQ(ListEntries(dialog), (std::vector<std::wstring>{imageList[0].title, imageList[1].title}));
+    ASSERT_EQ(Document().items.size(), 2u);
+    EXPECT_EQ(ListEntries(dialog), (std::vector<std::wstring>{Document().items[0].title, Document().items[1].title}));
     EXPECT_EQ(Selection(), 1);  // the last readable file
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, L"“" + FileName(text) + L"”不是有效的图像文件。");
@@ -140,7 +147,7 @@ TEST_F(AddFiles, UnreadableFilesShowOneErrorBoxEach)
         SCOPED_TRACE(Utf8(c.file));
         messageBoxCalls.clear();
         Drop({c.file});
-        EXPECT_EQ(imageList.size(), 2u);
+        EXPECT_EQ(Document().items.size(), 2u);
         ASSERT_EQ(messageBoxCalls.size(), 1u);
         EXPECT_EQ(messageBoxCalls[0].text, c.message);
     }
@@ -190,7 +197,7 @@ TEST_F(AddFiles, OpenDialogIsAskedAsTheProgramNeedsIt)
               L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|图标和程序 (*.ico;*.cur;*.exe;*.dll)|*.ico;*.cur;*.exe;*.dll|"
               L"所有文件 (*.*)|*.*|");
     EXPECT_TRUE(messageBoxCalls.empty());  // a cancel says nothing
-    EXPECT_TRUE(imageList.empty());
+    EXPECT_TRUE(Document().items.empty());
 }
 
 TEST_F(AddFiles, OpenDialogFailuresShowTheSystemsText)
@@ -263,7 +270,7 @@ TEST_F(AddFiles, ChosenFilesFormTheirPathsFromTheFolder)
     messageBoxCalls.clear();
     answerOpenDialog = Choose({TempFilePath(L"no-such-folder\\x.bmp"), L"y.bmp"});
     Command(IDC_ADD);
-    EXPECT_TRUE(imageList.empty());
+    EXPECT_TRUE(Document().items.empty());
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, L"找不到文件“x.bmp”。");
 }
@@ -355,7 +362,7 @@ TEST_F(AddFiles, OutOfMemoryInACommandIsReportedNotThrownIntoTheSystem)
     const std::wstring text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
-    EXPECT_TRUE(imageList.empty());
+    EXPECT_TRUE(Document().items.empty());
 }
 
 }  // namespace

@@ -13,21 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "app/add_files.h"
-#include "app/icon_group_chooser.h"
-#include "app/list_commands.h"
-#include "app/resources/resource.h"
+#include "document/display_title.h"
+
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
 #include "imaging/file_kind.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/hand_icons.h"
 #include "support/icon_samples.h"
 #include "support/test_support.h"
+#include "window/add_files.h"
+#include "window/icon_group_chooser.h"
+#include "window/list_commands.h"
 
 namespace {
-
 
 uint32_t U16(const unsigned char* p) { return p[0] | p[1] << 8; }
 uint32_t U32(const unsigned char* p) { return U16(p) | U16(p + 2) << 16; }
@@ -153,13 +154,13 @@ TEST_F(AddIcons, EveryEntryBecomesAnItemAndIsWrittenAgainByteForByte)
         ASSERT_TRUE(ReadIconBytes(file.data(), file.size(), icon));
         Drop({c.path});
         EXPECT_TRUE(messageBoxCalls.empty());
-        ASSERT_EQ(imageList.size(), icon.entries.size());
+        ASSERT_EQ(Document().items.size(), icon.entries.size());
         EXPECT_EQ(ListEntries(dialog), EntryTitles(FileName(c.path), icon));
-        EXPECT_EQ(Selection(), static_cast<int>(imageList.size()) - 1);
-        for (size_t i = 0; i < imageList.size(); ++i) {
-            EXPECT_EQ(imageList[i].mode, MODE_ALPHA) << i;
-            EXPECT_EQ(imageList[i].flags, ITEM_HAS_ENTRY | (icon.entries[i].png ? ITEM_EMBED_PNG : 0u)) << i;
-            EXPECT_EQ(Bytes(imageList[i].entryData), Bytes(icon.entries[i].bytes)) << i;
+        EXPECT_EQ(Selection(), static_cast<int>(Document().items.size()) - 1);
+        for (size_t i = 0; i < Document().items.size(); ++i) {
+            EXPECT_EQ(Document().items[i].mode, MODE_ALPHA) << i;
+            EXPECT_EQ(Document().items[i].flags, ITEM_HAS_ENTRY | (icon.entries[i].png ? ITEM_EMBED_PNG : 0u)) << i;
+            EXPECT_EQ(Bytes(Document().items[i].entryData), Bytes(icon.entries[i].bytes)) << i;
         }
         const std::vector<unsigned char> again = Create();
         EXPECT_TRUE(messageBoxCalls.empty());
@@ -208,7 +209,7 @@ TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
 
         ICONENTRIES icon;
         ASSERT_TRUE(ReadIconGroup(path.c_str(), groups[wanted], icon));
-        ASSERT_EQ(imageList.size(), icon.entries.size());
+        ASSERT_EQ(Document().items.size(), icon.entries.size());
         EXPECT_EQ(ListEntries(dialog), EntryTitles(FileName(path), icon));
         // Written again, each entry keeps its bytes and its group's record.
         const std::vector<FILEENTRY> entries = FileEntries(Create());
@@ -242,7 +243,7 @@ TEST_F(AddIcons, TheChooserListsTheGroupsAndCancelAddsNothingFromThatFile)
     Drop({library});
     ASSERT_EQ(rows.size(), groups.size());
     for (size_t i = 0; i < groups.size(); ++i) EXPECT_EQ(rows[i], DescribeIconGroup(groups[i]));
-    EXPECT_EQ(imageList.size(), groups[0].sizes.size());
+    EXPECT_EQ(Document().items.size(), groups[0].sizes.size());
 
     // Cancel: nothing from the program, nothing said; the other files still add.
     Command(IDC_CLEAR);
@@ -298,12 +299,12 @@ TEST_F(AddIcons, HostileIconsGetOneBoxEachAndAddOnlyWhatIsReadable)
     const size_t gdi = GdiCapacity();
     for (size_t i = 0; i < hostile.size(); ++i) {
         SCOPED_TRACE(hostile[i].what);
-        const size_t itemsBefore = imageList.size(), boxesBefore = messageBoxCalls.size();
+        const size_t itemsBefore = Document().items.size(), boxesBefore = messageBoxCalls.size();
         Drop({paths[i]});
-        EXPECT_EQ(imageList.size() - itemsBefore, items[i]);
+        EXPECT_EQ(Document().items.size() - itemsBefore, items[i]);
         EXPECT_EQ(messageBoxCalls.size() - boxesBefore, boxes[i]);
     }
-    EXPECT_EQ(imageList.size(), expectedItems);
+    EXPECT_EQ(Document().items.size(), expectedItems);
     std::vector<std::wstring> shown;
     for (const MESSAGEBOXCALL& call : messageBoxCalls) shown.push_back(call.text);
     EXPECT_EQ(shown, expectedBoxes);

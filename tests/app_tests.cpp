@@ -7,14 +7,15 @@
 #include <fstream>
 #include <utility>
 
-#include "app/app_state.h"
-#include "app/main_dialog.h"
-#include "app/resources/resource.h"
-#include "app/show_last_error.h"
-#include "model/image_list.h"
+#include "window/app_state.h"
+
+#include "document/icon_document.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/test_support.h"
+#include "window/error_boxes.h"
+#include "window/main_dialog.h"
 
 namespace {
 

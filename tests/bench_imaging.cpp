@@ -16,12 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "app/add_files.h"
-#include "app/app_state.h"
-#include "app/command_line_build.h"
-#include "app/list_commands.h"
-#include "app/main_dialog.h"
-#include "app/resources/resource.h"
+#include "window/add_files.h"
+
+#include "commandline/command_line_build.h"
 #include "icon/entry_builders.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
@@ -29,9 +26,13 @@
 #include "imaging/bmp_reader.h"
 #include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
-#include "model/image_list.h"
 #include "support/test_support.h"
+#include "window/app_state.h"
+#include "window/dialog_document.h"
+#include "window/list_commands.h"
+#include "window/main_dialog.h"
 
 namespace {
 
@@ -185,13 +186,16 @@ double WholeJobMilliseconds()
     appInstance = GetModuleHandleW(nullptr);
     const std::vector<std::wstring> files = WriteJobFiles();
     const std::wstring icon = TempFilePath(L"job.ico");
-    HWND dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
+    ICONDOCUMENT document;
+    MAINDIALOGDATA data = {&document, nullptr};
+    HWND dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                                     reinterpret_cast<LPARAM>(&data));
     double best = 1e9;
     for (int run = 0; run < 5; ++run) {
         const double start = Seconds();
         SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
         std::vector<tagMASKEDDIBINFO> entries;
-        BuildIconEntries(imageList, entries);
+        BuildIconEntries(document.items, document.customColor, entries);
         WriteIconFile(icon.c_str(), entries);
         const double elapsed = (Seconds() - start) * 1000;
         if (elapsed < best) best = elapsed;

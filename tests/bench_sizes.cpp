@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "icon/sized_images.h"
+
 #include "imaging/area_resample.h"
 #include "support/bitmaps.h"
 #include "support/test_support.h"
@@ -40,6 +41,9 @@
 #endif
 
 namespace {
+
+// No item here is on the "Custom..." colour row.
+constexpr COLORREF kCustom = RGB(0, 0, 0);
 
 double Seconds()
 {
@@ -176,7 +180,7 @@ int main()
         bool failed = false;
         const double ours = BestMilliseconds(runs, [&] {
             SIZEDIMAGE images[sizeCount];
-            if (!MakeSizedImages(item, kStandardSides, sizeCount, images)) failed = true;
+            if (!MakeSizedImages(item, kCustom, kStandardSides, sizeCount, images)) failed = true;
             for (SIZEDIMAGE& image : images) DeleteObject(image.image);
         });
         if (failed) std::printf("MakeSizedImages failed: error %lu\n", GetLastError());

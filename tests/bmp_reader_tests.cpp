@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/resources/resource.h"
+#include "resources/resource.h"
+
 #include "imaging/bmp_reader.h"
 #include "model/win32_holders.h"
 #include "support/bitmaps.h"

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "resources/resource.h"
+
 #include "imaging/png_writer.h"
 #include "model/colors.h"
 #include "model/win32_holders.h"
@@ -77,7 +78,7 @@ protected:
     void SetUp() override
     {
         MainDialog::SetUp();
-        customColor = RGB(0, 0, 0);
+        Document().customColor = RGB(0, 0, 0);
         SetForegroundWindow(dialog);
     }
     // Shows the dialog on top, painted, as a user sees it.
@@ -119,7 +120,7 @@ TEST_F(CarefulUse, TheColourDialogChangesOnlyWhatItConfirms)
     EXPECT_EQ(item.mode, MODE_COLOR);
     EXPECT_EQ(item.colorIndex, 5);
     EXPECT_EQ(ComboSelection(IDC_COLOR), 5);
-    EXPECT_EQ(customColor, RGB(0, 0, 0));
+    EXPECT_EQ(Document().customColor, RGB(0, 0, 0));
 
     // The field is drawn with the old custom colour first, as the system draws a new selection.
     Show();
@@ -159,7 +160,7 @@ TEST_F(CarefulUse, ARightClickOnEmptySpaceDeletesNothing)
     SendMessageW(dialog, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(at.x, at.y));
     PumpMessages();
     EXPECT_EQ(ListEntries(dialog), (std::vector<std::wstring>{L"a", L"b"}));
-    EXPECT_EQ(imageList.size(), 2u);
+    EXPECT_EQ(Document().items.size(), 2u);
 }
 
 // 4 and 7: a refused mask keeps the good one, and its message names the file;
@@ -168,15 +169,15 @@ TEST_F(CarefulUse, ARefusedMaskKeepsTheMaskBeforeIt)
 {
     HBITMAP image = Paint24(32, 32, [](int, int) { return RGB(10, 20, 30); });
     AddItem(L"image", 24, MODE_ALPHAMASK, 32, 32);
-    DeleteObject(imageList[0].image);
-    imageList[0].image = image;
+    DeleteObject(Document().items[0].image);
+    Document().items[0].image = image;
     Select(0);
     ScopedGdiObject<HBITMAP> grey(Paint24(32, 32, [](int x, int) { return x < 16 ? RGB(0, 0, 0) : RGB(255, 255, 255); }));
     const std::wstring png = temp.Write(TempFilePath(L"mask.png"), PngFile(grey.handle));
     ChooseFile(png);
     Command(IDC_MASKBROWSE);
     ASSERT_TRUE(messageBoxCalls.empty()) << Utf8(messageBoxCalls[0].text);
-    const HBITMAP good = imageList[0].mask;
+    const HBITMAP good = Document().items[0].mask;
     ASSERT_NE(good, nullptr);
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"pictavor-" + std::to_wstring(GetCurrentProcessId()) + L"-mask.png");
 
@@ -195,7 +196,7 @@ TEST_F(CarefulUse, ARefusedMaskKeepsTheMaskBeforeIt)
         Command(IDC_MASKBROWSE);
         ASSERT_EQ(messageBoxCalls.size(), 1u);
         EXPECT_EQ(messageBoxCalls[0].text, c.message);
-        EXPECT_EQ(imageList[0].mask, good);
+        EXPECT_EQ(Document().items[0].mask, good);
         EXPECT_EQ(GetObjectType(good), static_cast<DWORD>(OBJ_BITMAP));
         EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"pictavor-" + std::to_wstring(GetCurrentProcessId()) + L"-mask.png");
     }
@@ -298,7 +299,7 @@ TEST_F(CarefulUse, MessagesNameTheFileAndWhatIsWrongWithIt)
     const std::wstring locked = temp.Copy(Corpus(L"bmpsuite/g/rgb24.bmp"), folder + L"\\locked.bmp");
     Drop({Corpus(L"bmpsuite/g/pal8.bmp"), notes, Corpus(L"bmpsuite/g/rgb24.bmp"), missing,
           Corpus(L"pngsuite/png/basn2c08.png")});
-    EXPECT_EQ(imageList.size(), 3u);
+    EXPECT_EQ(Document().items.size(), 3u);
     ASSERT_EQ(messageBoxCalls.size(), 2u);
     EXPECT_EQ(messageBoxCalls[0].text, L"“笔记.txt”不是有效的图像文件。");
     EXPECT_EQ(messageBoxCalls[0].itemCount, 1u);
@@ -318,7 +319,7 @@ TEST_F(CarefulUse, MessagesNameTheFileAndWhatIsWrongWithIt)
     EXPECT_EQ(messageBoxCalls[0].text, L"无法读取文件“locked.bmp”。");
     EXPECT_EQ(messageBoxCalls[1].text, L"“" + notes + L"”不是有效的图像文件。");
     EXPECT_EQ(messageBoxCalls[2].text, L"“" + twin + L"”不是有效的图像文件。");
-    EXPECT_EQ(imageList.size(), 3u);
+    EXPECT_EQ(Document().items.size(), 3u);
 }
 
 // 8: the preview shows the icon: keyed and masked pixels show the board, and
@@ -348,7 +349,7 @@ TEST_F(CarefulUse, ThePreviewShowsTheIconItWillGive)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        customColor = RGB(255, 0, 255);
+        Document().customColor = RGB(255, 0, 255);
         LISTITEM& item = AddItem(L"picture", 24, MODE_OPAQUE, c.width, c.height);
         DeleteObject(item.image);
         item.image = Paint24(c.width, c.height, c.color);
@@ -387,7 +388,7 @@ TEST_F(CarefulUse, PickingFromThePreviewFindsTheImagesPixel)
     // Left half red, right half 1, 2, 3; keyed by the custom colour 1, 2, 3.
     item.image = Paint24(127, 64, [](int x, int) { return x < 64 ? RGB(255, 0, 0) : RGB(1, 2, 3); });
     item.colorIndex = kCustomColorIndex;
-    customColor = RGB(1, 2, 3);
+    Document().customColor = RGB(1, 2, 3);
     Select(0);
     Click(IDC_MODE_COLOR);
     Show();
@@ -408,7 +409,7 @@ TEST_F(CarefulUse, PickingFromThePreviewFindsTheImagesPixel)
         SetCursorPos(at.x, at.y);
         Command(IDC_PREVIEW, STN_CLICKED);
         EXPECT_EQ(item.colorIndex, c.index);
-        EXPECT_EQ(customColor, c.custom);
+        EXPECT_EQ(Document().customColor, c.custom);
     }
 }
 
@@ -458,7 +459,7 @@ TEST_F(CarefulUse, AListWithUnsavedWorkGoesOnlyWhenTheUserSaysSo)
             const bool goes = state != CHANGED_NO;
             EXPECT_EQ(IsWindow(dialog) != FALSE, !(goes && way.closes));
             if (!way.closes) {
-                EXPECT_EQ(imageList.empty(), goes);
+                EXPECT_EQ(Document().items.empty(), goes);
             }
             if (!IsWindow(dialog)) dialog = nullptr;
         }

@@ -10,23 +10,24 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/color_combo.h"
-#include "app/list_commands.h"
-#include "app/main_dialog.h"
-#include "app/resources/resource.h"
+#include "window/color_combo.h"
+
 #include "icon/icon_builder.h"
 #include "imaging/bitmap_utils.h"
 #include "imaging/bmp_reader.h"
 #include "model/colors.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
+#include "window/list_commands.h"
+#include "window/main_dialog.h"
 
 namespace {
 
 COLORREF Rgb(const unsigned char* bgr) { return RGB(bgr[2], bgr[1], bgr[0]); }
 
-// Draws one colour item into a 24-bit picture and returns the picture.
-HBITMAP DrawItem(int itemId, ULONG_PTR data, UINT state, int width = 100, int height = 20)
+// Draws one colour item of the dialog's combo box into a 24-bit picture and returns the picture.
+HBITMAP DrawItem(HWND dialog, int itemId, ULONG_PTR data, UINT state, int width = 100, int height = 20)
 {
     HBITMAP picture = MakeSection(width, height, 24);
     std::memset(SectionBits(picture), 0x5A, static_cast<size_t>(SectionStride(picture)) * height);
@@ -40,7 +41,7 @@ HBITMAP DrawItem(int itemId, ULONG_PTR data, UINT state, int width = 100, int he
     draw.hDC = dc;
     draw.rcItem = {0, 0, width, height};
     draw.itemData = data;
-    DrawColorItem(&draw);
+    DrawColorItem(dialog, &draw);
     SelectObject(dc, old);
     DeleteDC(dc);
     GdiFlush();
@@ -52,7 +53,7 @@ protected:
     void SetUp() override
     {
         MainDialog::SetUp();
-        customColor = RGB(0, 0, 0);
+        Document().customColor = RGB(0, 0, 0);
     }
     void SelectColor(int index)
     {
@@ -99,7 +100,7 @@ TEST_F(Colors, EachStateOfAnItemIsDrawnInItsColours)
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
-        HBITMAP picture = DrawItem(5, 5, s.state);  // "Red"
+        HBITMAP picture = DrawItem(dialog, 5, 5, s.state);  // "Red"
         EXPECT_EQ(Rgb(PixelAt(picture, 98, 10)), GetSysColor(s.background));
         EXPECT_EQ(Rgb(PixelAt(picture, 8, 10)), RGB(255, 0, 0));          // inside the swatch
         EXPECT_EQ(Rgb(PixelAt(picture, 2, 10)), GetSysColor(COLOR_WINDOWTEXT));  // its outline
@@ -116,13 +117,13 @@ TEST_F(Colors, EachStateOfAnItemIsDrawnInItsColours)
     }
     // An empty selection field, or data past the table, is background only.
     for (auto item : {std::pair<int, ULONG_PTR>{-1, 0}, {3, 17}, {3, static_cast<ULONG_PTR>(-1)}}) {
-        HBITMAP picture = DrawItem(item.first, item.second, 0);
+        HBITMAP picture = DrawItem(dialog, item.first, item.second, 0);
         for (int x = 0; x < 100; x += 3) EXPECT_EQ(Rgb(PixelAt(picture, x, 10)), GetSysColor(COLOR_WINDOW)) << x;
         DeleteObject(picture);
     }
     // "Custom..." shows the custom colour in its swatch.
-    customColor = RGB(12, 34, 56);
-    HBITMAP custom = DrawItem(16, 16, 0);
+    Document().customColor = RGB(12, 34, 56);
+    HBITMAP custom = DrawItem(dialog, 16, 16, 0);
     EXPECT_EQ(Rgb(PixelAt(custom, 8, 10)), RGB(12, 34, 56));
     DeleteObject(custom);
 }
@@ -132,7 +133,7 @@ TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
     AddItem(L"first", 24, MODE_EDGE, 4, 1);
     AddItem(L"second", 24, MODE_COLOR, 4, 1).colorIndex = kCustomColorIndex;
     Select(0);
-    customColor = RGB(1, 2, 3);
+    Document().customColor = RGB(1, 2, 3);
     CHOOSECOLORW seen = {};
     answerColorDialog = [&](LPCHOOSECOLORW cc) {
         seen = *cc;
@@ -145,25 +146,25 @@ TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
     EXPECT_EQ(seen.hwndOwner, dialog);
     EXPECT_EQ(seen.rgbResult, RGB(1, 2, 3));
     EXPECT_EQ(seen.Flags, static_cast<DWORD>(CC_RGBINIT));
-    EXPECT_EQ(seen.lpCustColors, customColors);
-    EXPECT_EQ(customColors[4], RGB(9, 9, 9));
-    EXPECT_EQ(customColor, RGB(200, 100, 50));
-    EXPECT_EQ(imageList[0].mode, MODE_COLOR);
-    EXPECT_EQ(imageList[0].colorIndex, kCustomColorIndex);
+    EXPECT_EQ(seen.lpCustColors, DialogData(dialog).swatches);
+    EXPECT_EQ(DialogData(dialog).swatches[4], RGB(9, 9, 9));
+    EXPECT_EQ(Document().customColor, RGB(200, 100, 50));
+    EXPECT_EQ(Document().items[0].mode, MODE_COLOR);
+    EXPECT_EQ(Document().items[0].colorIndex, kCustomColorIndex);
 
     // The second item shares the colour: its pixels of that colour are now transparent.
-    unsigned char* p = SectionBits(imageList[1].image);
+    unsigned char* p = SectionBits(Document().items[1].image);
     p[0] = 50, p[1] = 100, p[2] = 200;
     GdiFlush();
     tagMASKEDDIBINFO entry;
-    ASSERT_TRUE(BuildIconEntry(entry, imageList[1]));
+    ASSERT_TRUE(BuildIconEntry(entry, Document().items[1], Document().customColor));
     EXPECT_EQ(entry.andBits[0], 0x80);
 
     answerColorDialog = nullptr;  // cancelled: the item stays on its colour, the custom colour as it was
     SelectColor(3);
     SelectColor(kCustomColorIndex);
-    EXPECT_EQ(customColor, RGB(200, 100, 50));
-    EXPECT_EQ(imageList[0].colorIndex, 3);
+    EXPECT_EQ(Document().customColor, RGB(200, 100, 50));
+    EXPECT_EQ(Document().items[0].colorIndex, 3);
     EXPECT_EQ(ComboSelection(IDC_COLOR), 3);
 }
 
@@ -186,9 +187,9 @@ TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
     EXPECT_EQ(striped.colorIndex, 5);  // "Red"
     ClickPreview(70, 40);
     EXPECT_EQ(striped.colorIndex, kCustomColorIndex);
-    EXPECT_EQ(customColor, RGB(254, 0, 0));
+    EXPECT_EQ(Document().customColor, RGB(254, 0, 0));
     EXPECT_EQ(ComboSelection(IDC_COLOR), kCustomColorIndex);
-    customColor = RGB(0, 0, 0);
+    Document().customColor = RGB(0, 0, 0);
     ClickPreview(20, 85);
     EXPECT_EQ(striped.colorIndex, 0);  // "Black" before the black custom colour
 
@@ -197,7 +198,7 @@ TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
     striped.colorIndex = 7;
     ClickPreview(70, 40);
     EXPECT_EQ(striped.colorIndex, 7);
-    EXPECT_EQ(customColor, RGB(0, 0, 0));
+    EXPECT_EQ(Document().customColor, RGB(0, 0, 0));
 }
 
 TEST_F(Colors, PickingFromA32BitImageTakesTheImagesOwnPixel)
@@ -209,10 +210,10 @@ TEST_F(Colors, PickingFromA32BitImageTakesTheImagesOwnPixel)
     Select(0);
     ClickPreview(12, 12);  // a grey square of the checkerboard, where the preview reads 254
     EXPECT_EQ(white.colorIndex, 1);  // "White"
-    customColor = RGB(7, 7, 7);
+    Document().customColor = RGB(7, 7, 7);
     ClickPreview(120, 12);  // outside the picture: nothing to read
     EXPECT_EQ(white.colorIndex, 1);
-    EXPECT_EQ(customColor, RGB(7, 7, 7));
+    EXPECT_EQ(Document().customColor, RGB(7, 7, 7));
 }
 
 }  // namespace
@@ -248,9 +249,9 @@ TEST_F(Masks, AMaskOfTheImagesSizeIsKeptWhateverItsDepth)
         SCOPED_TRACE(Utf8(mask));
         Choose(Corpus(mask));
         EXPECT_TRUE(messageBoxCalls.empty());
-        ASSERT_NE(imageList[0].mask, nullptr);
+        ASSERT_NE(Document().items[0].mask, nullptr);
         const std::wstring name = std::wstring(mask).substr(std::wstring(mask).find_last_of(L'/') + 1);
-        EXPECT_EQ(imageList[0].maskTitle, name);
+        EXPECT_EQ(Document().items[0].maskTitle, name);
         EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), name);
     }
     EXPECT_EQ(seen.ofn.lStructSize, sizeof(OPENFILENAMEW));
@@ -281,8 +282,8 @@ TEST_F(Masks, AFailedChoiceKeepsTheMaskBeforeIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.file));
         Choose(Corpus(L"bmpsuite/g/rgb24.bmp"));  // the item's own file is a fitting mask
-        ASSERT_NE(imageList[0].mask, nullptr);
-        HBITMAP old = imageList[0].mask;
+        ASSERT_NE(Document().items[0].mask, nullptr);
+        HBITMAP old = Document().items[0].mask;
         Choose(Corpus(c.file));
         if (!c.message) {
             EXPECT_TRUE(messageBoxCalls.empty());
@@ -292,9 +293,9 @@ TEST_F(Masks, AFailedChoiceKeepsTheMaskBeforeIt)
         EXPECT_EQ(messageBoxCalls[0].text, c.message);
         EXPECT_EQ(messageBoxCalls[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
         EXPECT_FALSE(messageBoxCalls[0].hasCaption);
-        EXPECT_EQ(imageList[0].mask, old);  // the good mask stays
+        EXPECT_EQ(Document().items[0].mask, old);  // the good mask stays
         EXPECT_EQ(GetObjectType(old), static_cast<DWORD>(OBJ_BITMAP));
-        EXPECT_EQ(imageList[0].maskTitle, L"rgb24.bmp");
+        EXPECT_EQ(Document().items[0].maskTitle, L"rgb24.bmp");
         EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"rgb24.bmp");
     }
     // Create then writes with that mask: it asks for nothing.
@@ -314,7 +315,7 @@ TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
     Drop({Corpus(L"bmpsuite/g/rgb24.bmp")});
     Click(IDC_MODE_ALPHAMASK);
     Choose(Corpus(L"bmpsuite/g/pal4.bmp"));
-    HBITMAP mask = imageList[0].mask;
+    HBITMAP mask = Document().items[0].mask;
     ASSERT_NE(mask, nullptr);
 
     answerOpenDialog = nullptr;
@@ -325,7 +326,7 @@ TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
     const std::wstring text = SystemText(ERROR_NOT_ENOUGH_MEMORY);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
-    EXPECT_EQ(imageList[0].mask, mask);
+    EXPECT_EQ(Document().items[0].mask, mask);
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"pal4.bmp");
 }
 
@@ -388,7 +389,7 @@ TEST_F(Masks, TenThousandColourAndMaskCyclesLoseNoGdiObject)
     HWND color = GetDlgItem(dialog, IDC_COLOR);
     const auto cycle = [&](int number) {
         for (int item = 0; item < 17; item += 4)
-            DeleteObject(DrawItem(item, item, number % 2 ? ODS_SELECTED : ODS_FOCUS));
+            DeleteObject(DrawItem(dialog, item, item, number % 2 ? ODS_SELECTED : ODS_FOCUS));
         RedrawWindow(color, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Select(number / 8 % 2);
         Click(IDC_MODE_COLOR);

@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "resources/resource.h"
+
+#include "document/icon_document.h"
 #include "icon/program_icons.h"
-#include "model/image_list.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/hand_icons.h"
@@ -151,9 +152,9 @@ protected:
                 else if (o == L"--mask") mask = step.options[++i];
                 else if (o == L"--sizes") sizes = step.options[++i];
             }
-            const size_t first = imageList.size();
+            const size_t first = Document().items.size();
             Drop({step.image});
-            for (size_t item = first; item < imageList.size(); ++item) {
+            for (size_t item = first; item < Document().items.size(); ++item) {
                 Select(static_cast<int>(item));
                 if (!mask.empty()) {
                     Click(IDC_MODE_ALPHAMASK);
@@ -185,7 +186,7 @@ protected:
                     SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
                 }));
                 // The new items, which took the source's place, get the PNG setting too.
-                for (size_t item = first; png >= 0 && item < imageList.size(); ++item) {
+                for (size_t item = first; png >= 0 && item < Document().items.size(); ++item) {
                     Select(static_cast<int>(item));
                     if (!Enabled(IDC_EMBEDPNG)) continue;
                     CheckDlgButton(dialog, IDC_EMBEDPNG, png ? BST_CHECKED : BST_UNCHECKED);

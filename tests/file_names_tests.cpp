@@ -9,7 +9,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/resources/resource.h"
+#include "resources/resource.h"
+
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/test_support.h"
@@ -89,12 +90,12 @@ TEST_F(FileNames, EachArrivesByADropAndTheListShowsItsExactName)
     Drop(files.paths);
     EXPECT_TRUE(messageBoxCalls.empty()) << (messageBoxCalls.empty() ? "" : Utf8(messageBoxCalls[0].text));
     EXPECT_EQ(ListEntries(dialog), files.names);
-    ASSERT_EQ(imageList.size(), files.names.size());
-    for (size_t i = 0; i < imageList.size(); ++i) {
-        EXPECT_EQ(imageList[i].title, files.names[i]);
-        EXPECT_EQ(BitmapInfo(imageList[i].image).bmWidth, 16);
+    ASSERT_EQ(Document().items.size(), files.names.size());
+    for (size_t i = 0; i < Document().items.size(); ++i) {
+        EXPECT_EQ(Document().items[i].title, files.names[i]);
+        EXPECT_EQ(BitmapInfo(Document().items[i].image).bmWidth, 16);
         // A PNG item keeps the bytes of its file, read again by its name.
-        EXPECT_EQ((imageList[i].flags & ITEM_HAS_PNG_DATA) != 0, i >= std::size(kStems)) << i;
+        EXPECT_EQ((Document().items[i].flags & ITEM_HAS_PNG_DATA) != 0, i >= std::size(kStems)) << i;
     }
 }
 
@@ -125,8 +126,8 @@ TEST_F(FileNames, EachServesAsTheAlphaMask)
         answerOpenDialog = Answer({files.paths[i]});
         Command(IDC_MASKBROWSE);
         EXPECT_TRUE(messageBoxCalls.empty());
-        EXPECT_NE(imageList[0].mask, nullptr);
-        EXPECT_EQ(imageList[0].maskTitle, files.names[i]);
+        EXPECT_NE(Document().items[0].mask, nullptr);
+        EXPECT_EQ(Document().items[0].maskTitle, files.names[i]);
         EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), files.names[i]);
     }
 }
@@ -160,13 +161,13 @@ TEST_F(LongPaths, AreAddedUsedAsMaskAndWrittenTo)
     ASSERT_GT(image.size(), 300u);
     Drop({image, png});
     EXPECT_EQ(ListEntries(dialog), (std::vector<std::wstring>{L"图像 🎨.bmp", L"图像 🎨.png"}));
-    EXPECT_NE(imageList[1].flags & ITEM_HAS_PNG_DATA, 0u);
+    EXPECT_NE(Document().items[1].flags & ITEM_HAS_PNG_DATA, 0u);
 
     Select(0);
     Click(IDC_MODE_ALPHAMASK);
     answerOpenDialog = Answer({image});
     Command(IDC_MASKBROWSE);
-    EXPECT_NE(imageList[0].mask, nullptr);
+    EXPECT_NE(Document().items[0].mask, nullptr);
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"图像 🎨.bmp");
 
     // Written new, then replaced: the temporary file beside it is as long.

@@ -36,13 +36,14 @@
 #include <vector>
 
 #include "icon/entry_item.h"
+
+#include "document/icon_document.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/png_reader.h"
-#include "model/image_list.h"
 #include "support/icon_samples.h"
 #include "support/test_support.h"
 
@@ -229,7 +230,7 @@ void ReadIcon(const unsigned char* bytes, size_t size, bool build, ICONRUN& run)
     }
     std::vector<tagMASKEDDIBINFO> built;
     std::vector<unsigned char> directory;
-    if (BuildIconEntries(items.list, built) && MakeIconDirectory(built, directory)) ++run.built;
+    if (BuildIconEntries(items.list, RGB(0, 0, 0), built) && MakeIconDirectory(built, directory)) ++run.built;
 }
 
 void FuzzIcons(const std::vector<std::vector<unsigned char>>& icons, const std::vector<std::string>& names,

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "icon/entry_item.h"
+
+#include "document/icon_document.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
 #include "imaging/file_kind.h"
 #include "imaging/image_limits.h"
 #include "imaging/png_writer.h"
-#include "model/image_list.h"
 #include "model/message_ids.h"
 #include "support/bitmaps.h"
 #include "support/hand_icons.h"

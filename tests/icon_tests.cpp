@@ -14,9 +14,9 @@
 #include <cwchar>
 #include <fstream>
 
-#include "app/add_files.h"
-#include "app/create_icon.h"
-#include "app/resources/resource.h"
+#include "window/add_files.h"
+
+#include "document/icon_document.h"
 #include "icon/entry_builders.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
@@ -24,11 +24,12 @@
 #include "imaging/bitmap_utils.h"
 #include "imaging/png_writer.h"
 #include "model/colors.h"
-#include "model/image_list.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/reference_entries.h"
 #include "support/test_support.h"
+#include "window/create_icon.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST(IconEntries, ColorKeyAndOpaqueEntriesEqualThePerPixelRoute)
         for (const SIZE& size : sizes) {
             HBITMAP image = PatternImage(size.cx, size.cy, c.bits, c.withBlack, c.alpha);
             if (c.topDown) image = TopDown(image);
-            const COLORREF present = GetIndexColor(0) == 0 ? RGB(0xFF, 0xFF, 0xFF) : 0;
+            const COLORREF present = GetIndexColor(0, RGB(0, 0, 0)) == 0 ? RGB(0xFF, 0xFF, 0xFF) : 0;
             const struct {
                 int corner;
                 COLORREF key;
@@ -257,7 +258,7 @@ std::vector<DIRENTRY> Directory(const std::vector<unsigned char>& file)
 std::vector<unsigned char> WriteIcon(const std::vector<LISTITEM>& items, const std::wstring& path)
 {
     std::vector<tagMASKEDDIBINFO> entries;
-    if (!BuildIconEntries(items, entries) || !WriteIconFile(path.c_str(), entries)) return {};
+    if (!BuildIconEntries(items, RGB(0, 0, 0), entries) || !WriteIconFile(path.c_str(), entries)) return {};
     return ReadWholeFile(path);
 }
 
@@ -496,13 +497,13 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
     items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
     items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
     std::vector<tagMASKEDDIBINFO> entries;
-    EXPECT_FALSE(BuildIconEntries(items.list, entries));
+    EXPECT_FALSE(BuildIconEntries(items.list, RGB(0, 0, 0), entries));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADALPHA));
     for (const tagMASKEDDIBINFO& e : entries) EXPECT_TRUE(e.xorBits == nullptr && e.andBits == nullptr);
 
     // Targets that can't be replaced: held open without sharing, read-only, a folder.
     items.list[2].mode = MODE_OPAQUE;
-    ASSERT_TRUE(BuildIconEntries(items.list, entries));
+    ASSERT_TRUE(BuildIconEntries(items.list, RGB(0, 0, 0), entries));
     HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_FALSE(WriteIconFile(path.c_str(), entries));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
@@ -678,7 +679,7 @@ TEST(PaletteImages, TransparentPixelsShowTheBackgroundInEveryMode)
             if (mode == MODE_ALPHAMASK) item.mask = MaskImage(width, height, keep);
         }
     }
-    ASSERT_EQ(GetIndexColor(kFuchsia), RGB(255, 0, 255));
+    ASSERT_EQ(GetIndexColor(kFuchsia, RGB(0, 0, 0)), RGB(255, 0, 255));
     const std::wstring path = TempFilePath(L"palette-keys.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     DeleteFileW(path.c_str());
@@ -756,7 +757,7 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     EXPECT_EQ(seen.title, L"创建图标");
     EXPECT_EQ(seen.filter, L"图标文件 (*.ico)|*.ico|所有文件 (*.*)|*.*|");
 
-    imageList[2].mode = MODE_OPAQUE;
+    Document().items[2].mode = MODE_OPAQUE;
     messageBoxCalls.clear();
     Command(IDC_CREATE);
     EXPECT_TRUE(messageBoxCalls.empty());
@@ -850,7 +851,7 @@ TEST_F(CreateCommand, StandardSizesAreReadByEveryReader)
             SendDlgItemMessageW(sizes, IDC_SIZES_ALL, BM_CLICK, 0, 0);
             SendDlgItemMessageW(sizes, IDOK, BM_CLICK, 0, 0);
         }));
-        ASSERT_EQ(imageList.size(), c.sides.size());  // the master went
+        ASSERT_EQ(Document().items.size(), c.sides.size());  // the master went
 
         answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
             std::wcscpy(ofn->lpstrFile, path.c_str());
@@ -923,7 +924,7 @@ TEST_F(CreateCommand, TheRealProgramWritesWhatTheSaveDialogIsToldByTyping)
     const std::vector<unsigned char> written = ReadWholeFile(target);
     DeleteFileW(target.c_str());
     ASSERT_EQ(Directory(written).size(), 3u);
-    EXPECT_EQ(WriteIcon(imageList, target), written);
+    EXPECT_EQ(WriteIcon(Document().items, target), written);
     DeleteFileW(target.c_str());
     ExpectSystemLoaderAgrees(written);
     KeepForOtherReaders(written, "from-the-program");

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "imaging/bitmap_utils.h"
+
 #include "imaging/image_limits.h"
 #include "imaging/section_view.h"
 #include "model/win32_holders.h"

@@ -2,8 +2,9 @@
 // dialog, the list and list box kept in step, and every bitmap deleted once.
 #include <gtest/gtest.h>
 
-#include "app/list_commands.h"
-#include "app/resources/resource.h"
+#include "window/list_commands.h"
+
+#include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 
@@ -32,7 +33,7 @@ protected:
     std::wstring Titles()
     {
         std::wstring titles;
-        for (const LISTITEM& item : imageList) titles += item.title;
+        for (const LISTITEM& item : Document().items) titles += item.title;
         std::wstring entries;
         for (const std::wstring& e : ListEntries(dialog)) entries += e;
         EXPECT_EQ(entries, titles);  // the list box always shows the list
@@ -52,7 +53,7 @@ TEST_F(ListCommands, DeleteSelectsTheItemThatTookThePlaceElseTheOneBefore)
         TearDown();
         SetUp();
         AddItems(c.count);
-        std::vector<LISTITEM> before = imageList;
+        std::vector<LISTITEM> before = Document().items;
         Select(c.selection);
         Command(IDC_DELETE);
         EXPECT_EQ(Titles(), c.left);
@@ -65,7 +66,7 @@ TEST_F(ListCommands, DeleteSelectsTheItemThatTookThePlaceElseTheOneBefore)
         }
         if (c.selected >= 0) {
             EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0),
-                      reinterpret_cast<LRESULT>(imageList[c.selected].preview));
+                      reinterpret_cast<LRESULT>(Document().items[c.selected].preview));
         } else {
             EXPECT_FALSE(Enabled(IDC_DELETE));
             EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
@@ -76,7 +77,7 @@ TEST_F(ListCommands, DeleteSelectsTheItemThatTookThePlaceElseTheOneBefore)
 TEST_F(ListCommands, MovedItemsTakeEveryFieldAlong)
 {
     AddItems(3);
-    const std::vector<LISTITEM> before = imageList;
+    const std::vector<LISTITEM> before = Document().items;
     auto expectSame = [](const LISTITEM& a, const LISTITEM& b) {
         EXPECT_EQ(a.title, b.title);
         EXPECT_EQ(a.image, b.image);
@@ -95,8 +96,8 @@ TEST_F(ListCommands, MovedItemsTakeEveryFieldAlong)
     Command(IDC_UP);
     EXPECT_EQ(Titles(), L"bac");
     EXPECT_EQ(Selection(), 0);
-    expectSame(imageList[0], before[1]);
-    expectSame(imageList[1], before[0]);
+    expectSame(Document().items[0], before[1]);
+    expectSame(Document().items[1], before[0]);
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"mask-b");  // the moved item is still shown
     EXPECT_FALSE(Enabled(IDC_UP));
 
@@ -105,8 +106,8 @@ TEST_F(ListCommands, MovedItemsTakeEveryFieldAlong)
     Command(IDC_DOWN);
     EXPECT_EQ(Titles(), L"acb");
     EXPECT_EQ(Selection(), 2);
-    expectSame(imageList[2], before[1]);
-    expectSame(imageList[1], before[2]);
+    expectSame(Document().items[2], before[1]);
+    expectSame(Document().items[1], before[2]);
     Command(IDC_DOWN);  // already last
     EXPECT_EQ(Titles(), L"acb");
 
@@ -120,11 +121,11 @@ TEST_F(ListCommands, MovedItemsTakeEveryFieldAlong)
 TEST_F(ListCommands, ClearDeletesEveryBitmapAndEmptiesTheDialog)
 {
     AddItems(3);
-    const std::vector<LISTITEM> before = imageList;
+    const std::vector<LISTITEM> before = Document().items;
     Select(1);
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"mask-b");
     Command(IDC_CLEAR);
-    EXPECT_TRUE(imageList.empty());
+    EXPECT_TRUE(Document().items.empty());
     EXPECT_EQ(Titles(), L"");
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
     EXPECT_FALSE(Enabled(IDC_CREATE));

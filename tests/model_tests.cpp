@@ -6,6 +6,7 @@
 #include <new>
 
 #include "model/data_stream.h"
+
 #include "model/list_item.h"
 #include "model/system_path.h"
 #include "support/test_support.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "model/win32_holders.h"
+
 #include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
 #include "support/bitmaps.h"

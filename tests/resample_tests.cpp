@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "icon/entry_builders.h"
+
 #include "icon/icon_builder.h"
 #include "icon/size_source.h"
 #include "icon/sized_images.h"
@@ -27,6 +28,9 @@
 #include "support/test_support.h"
 
 namespace {
+
+// The colour of the colour table's "Custom..." row in these tests.
+constexpr COLORREF kCustom = RGB(0x80, 0x80, 0x80);
 
 uint32_t Bgra(unsigned b, unsigned g, unsigned r, unsigned a) { return a << 24 | r << 16 | g << 8 | b; }
 unsigned Channel(uint32_t pixel, int c) { return pixel >> (8 * c) & 0xFF; }
@@ -258,7 +262,7 @@ TEST(AreaResampleQuality, FlatShapesMatchTheirExactCoverage)
         item.image = master.handle;
         item.mode = MODE_ALPHA;
         SIZEDIMAGE images[sideCount];
-        ASSERT_TRUE(MakeSizedImages(item, kStandardSides, sideCount, images));
+        ASSERT_TRUE(MakeSizedImages(item, kCustom, kStandardSides, sideCount, images));
         std::string figures;
         for (const SIZEDIMAGE& image : images) {
             ScopedGdiObject<HBITMAP> owned(image.image);
@@ -372,8 +376,6 @@ TEST(SizeSource, EachModeGivesTheAlphaItsEntryGives)
     const IMAGE images[] = {{1, false, false},  {4, false, false}, {8, false, false}, {16, false, false},
                             {24, false, false}, {32, true, false}, {32, false, false}, {24, false, true},
                             {32, true, true}};
-    const COLORREF savedCustom = customColor;
-    customColor = RGB(0x80, 0x80, 0x80);
     for (const IMAGE& im : images) {
         ScopedGdiObject<HBITMAP> image(PatternImage(19, 6, im.bits, im.alpha, im.topDown));
         ScopedGdiObject<HBITMAP> mask(PatternImage(19, 6, 24, false, true));
@@ -397,9 +399,9 @@ TEST(SizeSource, EachModeGivesTheAlphaItsEntryGives)
             item.corner = s.corner;
             item.colorIndex = s.colorIndex;
             tagMASKEDDIBINFO entry;
-            ASSERT_TRUE(BuildIconEntry(entry, item));
+            ASSERT_TRUE(BuildIconEntry(entry, item, kCustom));
             SIZESOURCE source;
-            ASSERT_TRUE(OpenSizeSource(item, source));
+            ASSERT_TRUE(OpenSizeSource(item, kCustom, source));
             ASSERT_EQ(source.width, 19);
             ASSERT_EQ(source.height, 6);
             EXPECT_EQ(source.opaque, s.mode == MODE_OPAQUE);
@@ -422,7 +424,6 @@ TEST(SizeSource, EachModeGivesTheAlphaItsEntryGives)
             }
         }
     }
-    customColor = savedCustom;
 }
 
 TEST(SizeSource, KnownAlphaOfAMaskAndAKey)
@@ -438,7 +439,7 @@ TEST(SizeSource, KnownAlphaOfAMaskAndAKey)
     item.mask = mask.handle;
     item.mode = MODE_ALPHAMASK;
     SIZESOURCE masked;
-    ASSERT_TRUE(OpenSizeSource(item, masked));
+    ASSERT_TRUE(OpenSizeSource(item, kCustom, masked));
     EXPECT_EQ(SizeSourceRow(masked, 0)[0], Bgra(1, 2, 3, 60));
     EXPECT_EQ(Channel(SizeSourceRow(masked, 0)[1], 3), 0u);
 
@@ -446,7 +447,7 @@ TEST(SizeSource, KnownAlphaOfAMaskAndAKey)
     item.mode = MODE_EDGE;
     item.corner = 2;
     SIZESOURCE keyed;
-    ASSERT_TRUE(OpenSizeSource(item, keyed));
+    ASSERT_TRUE(OpenSizeSource(item, kCustom, keyed));
     EXPECT_EQ(SizeSourceRow(keyed, 0)[0], Bgra(1, 2, 3, 255));
     EXPECT_EQ(SizeSourceRow(keyed, 0)[1], 0u);
 }
@@ -475,11 +476,11 @@ TEST(SizeSource, ItemsThatFormNoAlphaFailAsTheirEntriesDo)
         item.mode = c.mode;
         SIZESOURCE source;
         SetLastError(0);
-        EXPECT_FALSE(OpenSizeSource(item, source)) << c.what;
+        EXPECT_FALSE(OpenSizeSource(item, kCustom, source)) << c.what;
         EXPECT_EQ(GetLastError(), c.error) << c.what;
         const int sides[] = {2};
         SIZEDIMAGE images[1];
-        EXPECT_FALSE(MakeSizedImages(item, sides, 1, images)) << c.what;
+        EXPECT_FALSE(MakeSizedImages(item, kCustom, sides, 1, images)) << c.what;
         EXPECT_EQ(GetLastError(), c.error) << c.what;
         EXPECT_EQ(images[0].image, nullptr) << c.what;
     }
@@ -509,7 +510,7 @@ TEST(SizedImages, DepthModeAndFlagsFollowTheSource)
         item.image = image.handle;
         item.mode = c.mode;
         SIZEDIMAGE images[4];
-        ASSERT_TRUE(MakeSizedImages(item, sides, 4, images));
+        ASSERT_TRUE(MakeSizedImages(item, kCustom, sides, 4, images));
         for (int i = 0; i < 4; ++i) {
             ScopedGdiObject<HBITMAP> owned(images[i].image);
             EXPECT_EQ(images[i].side, sides[i]);
@@ -527,7 +528,7 @@ TEST(SizedImages, DepthModeAndFlagsFollowTheSource)
             made.mode = images[i].mode;
             made.flags = images[i].flags;
             tagMASKEDDIBINFO entry;
-            EXPECT_TRUE(BuildIconEntry(entry, made));
+            EXPECT_TRUE(BuildIconEntry(entry, made, kCustom));
         }
     }
 }
@@ -547,7 +548,7 @@ TEST(SizedImages, PictureThatIsNotSquareIsCentredOnTransparency)
     item.mode = MODE_OPAQUE;
     const int sides[] = {6, 4, 12};
     SIZEDIMAGE images[3];
-    ASSERT_TRUE(MakeSizedImages(item, sides, 3, images));
+    ASSERT_TRUE(MakeSizedImages(item, kCustom, sides, 3, images));
     const int firstRow[] = {2, 1, 4}, rows[] = {2, 1, 4};
     for (int i = 0; i < 3; ++i) {
         ScopedGdiObject<HBITMAP> owned(images[i].image);
@@ -577,17 +578,17 @@ TEST(SizedImages, RefusedSidesLeaveNothingBehind)
     for (const std::vector<int>& sides : lists) {
         SIZEDIMAGE images[4];
         SetLastError(0);
-        EXPECT_FALSE(MakeSizedImages(item, sides.data(), sides.size(), images));
+        EXPECT_FALSE(MakeSizedImages(item, kCustom, sides.data(), sides.size(), images));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
         for (const SIZEDIMAGE& made : images) EXPECT_EQ(made.image, nullptr);
     }
     // The longer side itself is allowed; nothing stays once the images are deleted.
     const int sides[] = {48, 16};
     SIZEDIMAGE images[2];
-    ASSERT_TRUE(MakeSizedImages(item, sides, 2, images));
+    ASSERT_TRUE(MakeSizedImages(item, kCustom, sides, 2, images));
     for (const SIZEDIMAGE& made : images) DeleteObject(made.image);
     EXPECT_EQ(GdiCapacity(), before);
-    EXPECT_TRUE(MakeSizedImages(item, sides, 0, images));
+    EXPECT_TRUE(MakeSizedImages(item, kCustom, sides, 0, images));
 }
 
 }  // namespace

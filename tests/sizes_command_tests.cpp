@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/resources/resource.h"
+#include "resources/resource.h"
+
 #include "icon/sized_images.h"
 #include "model/colors.h"
 #include "support/bitmaps.h"
@@ -62,7 +63,7 @@ protected:
     SNAPSHOT Snapshot()
     {
         SNAPSHOT s = {{}, ListEntries(dialog), {}, {}, Selection()};
-        for (const LISTITEM& item : imageList) {
+        for (const LISTITEM& item : Document().items) {
             s.titles.push_back(item.title);
             s.images.push_back(item.image);
             s.modes.push_back(item.mode);
@@ -219,7 +220,7 @@ uint32_t PixelOfColor(COLORREF c) { return GetBValue(c) | GetGValue(c) << 8 | Ge
 TEST_F(SizesCommand, NewItemsTakeTheSourcesPlaceLargestFirst)
 {
     const uint32_t red = 0xFF0000, green = 0x00FF00;
-    const uint32_t keyColor = PixelOfColor(GetIndexColor(3));
+    const uint32_t keyColor = PixelOfColor(GetIndexColor(3, RGB(0, 0, 0)));
     // Each source's left half is transparent by its mode, its right half opaque red.
     const struct {
         const char* name;
@@ -267,13 +268,13 @@ TEST_F(SizesCommand, NewItemsTakeTheSourcesPlaceLargestFirst)
         if (!c.deleteSource) titles.push_back(L"图标 🎨");
         titles.push_back(L"after");
         EXPECT_EQ(ListEntries(dialog), titles);
-        ASSERT_EQ(imageList.size(), titles.size());
+        ASSERT_EQ(Document().items.size(), titles.size());
         EXPECT_EQ(Selection(), static_cast<int>(c.sides.size()));  // the last one made
         EXPECT_EQ(GetObjectType(sourceImage), c.deleteSource ? 0u : static_cast<DWORD>(OBJ_BITMAP));
-        if (!c.deleteSource) { EXPECT_EQ(imageList[c.sides.size() + 1].image, sourceImage); }
+        if (!c.deleteSource) { EXPECT_EQ(Document().items[c.sides.size() + 1].image, sourceImage); }
 
         for (size_t i = 0; i < c.sides.size(); ++i) {
-            const LISTITEM& item = imageList[i + 1];
+            const LISTITEM& item = Document().items[i + 1];
             const int side = c.sides[i];
             SCOPED_TRACE(side);
             EXPECT_EQ(item.title, titles[i + 1]);

@@ -11,10 +11,14 @@
 #include <vector>
 
 #include "icon/sized_images.h"
+
+#include "document/icon_document.h"
 #include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
-#include "model/image_list.h"
 #include "support/test_support.h"
+
+// No item here is on the "Custom..." colour row.
+constexpr COLORREF kCustom = RGB(0, 0, 0);
 
 int main(int argc, char** argv)
 {
@@ -35,7 +39,7 @@ int main(int argc, char** argv)
     std::vector<int> sides;
     for (int i = 3; i < argc; ++i) sides.push_back(std::atoi(argv[i]));
     std::vector<SIZEDIMAGE> images(sides.size());
-    bool ok = MakeSizedImages(item, sides.data(), sides.size(), images.data()) != FALSE;
+    bool ok = MakeSizedImages(item, kCustom, sides.data(), sides.size(), images.data()) != FALSE;
     for (size_t i = 0; ok && i < sides.size(); ++i) {
         DataStream png;
         const std::string path = std::string(argv[2]) + "-" + std::to_string(sides[i]) + ".png";

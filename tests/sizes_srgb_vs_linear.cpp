@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "imaging/area_resample.h"
+
 #include "imaging/bitmap_utils.h"
 #include "imaging/png_writer.h"
 #include "model/win32_holders.h"

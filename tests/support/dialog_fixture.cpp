@@ -1,11 +1,11 @@
 // tests/support/dialog_fixture.cpp
 #include "support/dialog_fixture.h"
 
-#include "app/app_state.h"
-#include "app/main_dialog.h"
-#include "app/resources/resource.h"
 #include "model/system_path.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
+#include "window/app_state.h"
+#include "window/main_dialog.h"
 
 TempFiles::~TempFiles()
 {
@@ -70,7 +70,8 @@ std::vector<std::wstring> ListEntries(HWND dialog)
 void MainDialog::SetUp()
 {
     appInstance = GetModuleHandleW(nullptr);
-    dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc, 0);
+    dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDialogProc,
+                                reinterpret_cast<LPARAM>(&dialogData));
     ASSERT_NE(dialog, nullptr);
     ShowWindow(dialog, SW_SHOW);
     PumpMessages();
@@ -78,8 +79,10 @@ void MainDialog::SetUp()
 
 void MainDialog::TearDown()
 {
-    ClearImageItems();
     if (dialog) DestroyWindow(dialog);
+    ClearImageItems(iconDocument);
+    iconDocument.customColor = RGB(0, 0, 0);
+    iconDocument.written.clear();
     dialog = nullptr;
     PumpMessages();
 }
@@ -90,9 +93,9 @@ LISTITEM& MainDialog::AddItem(const wchar_t* title, int bits, int mode, int widt
     item.title = title;
     item.image = MakeSection(width, height, bits);
     item.mode = mode;
-    imageList.push_back(item);
+    iconDocument.items.push_back(item);
     SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
-    return imageList.back();
+    return iconDocument.items.back();
 }
 
 void MainDialog::Select(int index)

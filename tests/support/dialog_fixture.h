@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "model/image_list.h"
+#include "document/icon_document.h"
 #include "support/test_support.h"
+#include "window/dialog_document.h"
 
 // Files and folders a test makes, removed again when the object ends; paths of
 // any length.
@@ -44,6 +45,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The document the dialog shows.
+    ICONDOCUMENT& Document() { return iconDocument; }
     // Appends an item the way the add operations do, without selecting it.
     LISTITEM& AddItem(const wchar_t* title, int bits, int mode = MODE_OPAQUE, int width = 48, int height = 32);
     void Select(int index);
@@ -62,6 +65,8 @@ protected:
     LRESULT ComboSelection(int id) { return SendDlgItemMessageW(dialog, id, CB_GETCURSEL, 0, 0); }
 
     ScopedFakeModalServices services;  // no box or dialog ever waits for a person
+    ICONDOCUMENT iconDocument;
+    MAINDIALOGDATA dialogData = {&iconDocument, nullptr};
     HWND dialog = nullptr;
 };
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "document/icon_document.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
 #include "imaging/png_writer.h"
-#include "model/image_list.h"
 #include "support/bitmaps.h"
 #include "support/test_support.h"
 
@@ -104,7 +104,7 @@ std::vector<unsigned char> WriteItemsAsIcon(const std::vector<LISTITEM>& items)
 {
     std::vector<tagMASKEDDIBINFO> entries;
     const std::wstring path = TempFilePath(L"samples.ico");
-    if (!BuildIconEntries(items, entries) || !WriteIconFile(path.c_str(), entries)) return {};
+    if (!BuildIconEntries(items, RGB(0, 0, 0), entries) || !WriteIconFile(path.c_str(), entries)) return {};
     std::vector<unsigned char> bytes = ReadWholeFile(path);
     DeleteFileW(path.c_str());
     return bytes;
@@ -122,7 +122,6 @@ std::vector<std::wstring> WineProgramPaths()
     }
     return paths;
 }
-
 
 GUARDEDBYTES::GUARDEDBYTES(size_t largest)
 {

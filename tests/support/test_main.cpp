@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
+#include "commandline/command_line_args.h"
+
 #include "support/test_support.h"
 
 // Test programs may be started as helpers by their own tests: "--echo-args FILE ..."

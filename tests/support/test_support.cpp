@@ -7,10 +7,10 @@
 #include <cstring>
 #include <cwchar>
 
-#include "app/app_state.h"
-#include "model/image_list.h"
 #include "model/system_path.h"
 #include "model/win32_holders.h"
+#include "window/app_state.h"
+#include "window/dialog_document.h"
 
 #ifndef PICTAVOR_TESTDATA
 #error "PICTAVOR_TESTDATA must name the corpora folder"
@@ -108,7 +108,11 @@ namespace {
 
 int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    messageBoxCalls.push_back({owner, text ? text : L"", caption != nullptr, type, GetFocus(), imageList.size()});
+    // The main dialog's list as the box shows: its length.
+    const size_t items = mainDialog && IsWindow(mainDialog) && GetWindowLongPtrW(mainDialog, DWLP_USER)
+                             ? DialogDocument(mainDialog).items.size()
+                             : 0;
+    messageBoxCalls.push_back({owner, text ? text : L"", caption != nullptr, type, GetFocus(), items});
     if (answerMessageBox) return answerMessageBox(messageBoxCalls.back());
     return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/modal_services.h"
+#include "window/modal_services.h"
 
 // A path below the corpora folder, in Windows form.
 std::wstring TestDataPath(const std::wstring& relative);

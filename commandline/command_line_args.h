@@ -1,0 +1,57 @@
+// commandline/command_line_args.h - the command line of a build without the window:
+// what it asks for, read from its arguments.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What a command line asks for.
+enum CLIACTION {
+    CLI_WINDOW,  // no --output, --list or --help: the window opens with the files
+    CLI_BUILD,
+    CLI_LIST,
+    CLI_HELP,
+};
+
+// The exit codes of the command line.
+enum : int {
+    CLIEXIT_WRITTEN = 0,
+    CLIEXIT_USAGE = 1,     // a wrong command line
+    CLIEXIT_UNREADABLE = 2,  // an image, a mask or an icon could not be read
+    CLIEXIT_NOT_WRITTEN = 3,  // the icon could not be built or written
+};
+
+// One image with the settings given before it.
+struct CLIIMAGE {
+    std::wstring path;
+    int32_t mode = 0;  // 0: the add rules decide; else a MODE_ value
+    int32_t corner = 0;
+    int32_t colorIndex = 0;  // with kCustomColorIndex, `color` is the custom colour
+    COLORREF color = 0;
+    std::wstring mask;  // with MODE_ALPHAMASK
+    int png = -1;       // -1: the add rules decide; 0 --no-png; 1 --png
+    std::vector<int> sides;  // with --sizes: largest first
+    bool sidesUpToImage = false;  // windows or all: those the image is large enough for, as the dialog checks them
+};
+
+struct CLIREQUEST {
+    CLIACTION action = CLI_WINDOW;
+    std::wstring output;  // CLI_BUILD: the icon to write; CLI_LIST: the file to list
+    std::vector<CLIIMAGE> images;
+};
+
+// Whether the arguments (after the program's name) ask for the command line
+// rather than the window: one of them is --output, --list or --help.
+bool IsCommandLineRequest(const std::vector<std::wstring>& arguments);
+
+// Reads the arguments after the program's name. FALSE with the message for
+// the user in `message` when the command line is wrong (exit code 1).
+BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& request, std::wstring& message);
+
+// The arguments a command line gives after the program's own name, split as
+// the system splits every command line: blanks and tabs separate, double
+// quotes group and are removed, nothing is expanded.
+std::vector<std::wstring> GetCommandLineFiles(LPCWSTR commandLine);

@@ -1,0 +1,16 @@
+// commandline/command_line_list.h - --list: the entries of an icon, a cursor or a
+// program's first icon group, one line each, for scripts.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+// Appends one line per entry to `out`:
+//   index width height bits-per-pixel PNG|BMP bytes offset
+// separated by single spaces, decimal; a program's entries are resources, not
+// at an offset of the file, and show "-" there. The size and bits are the
+// entry's own (its header's or its PNG's) where its data can be read, else its
+// directory record's. Returns the exit code; a message naming the file is
+// appended to `messages` on failure.
+int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages);

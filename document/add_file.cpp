@@ -1,0 +1,51 @@
+// document/add_file.cpp
+#include "document/add_file.h"
+
+#include <new>
+#include <string>
+#include <utility>
+
+#include "document/added_items.h"
+#include "document/display_title.h"
+#include "icon/entry_item.h"
+#include "model/win32_holders.h"
+
+void AppendNewItem(ICONDOCUMENT& document, LISTITEM&& item)
+{
+    ScopedGdiObject<HBITMAP> ownedImage(item.image), ownedPreview(item.preview);
+    AppendImageItem(document, std::move(item));
+    ownedImage.Release();
+    ownedPreview.Release();
+}
+
+BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context, ADDRESULT* result)
+{
+    *result = ADDRESULT();
+    result->first = document.items.size();
+    ADDEDFILE file;
+    if (!ReadAddedFile(path, file, choose, context)) {
+        result->error = GetLastError();
+        return FALSE;
+    }
+    if (file.kind == FILEKIND_BMP || file.kind == FILEKIND_PNG) {
+        const HBITMAP image = file.image;
+        file.image = nullptr;
+        LISTITEM item;
+        if (file.kind == FILEKIND_BMP)
+            MakeImageItem(path, image, SOURCE_BMP, nullptr, 0, item);
+        else
+            MakeImageItem(path, image, SOURCE_PNG, file.bytes.bytes, file.bytes.size, item);
+        AppendNewItem(document, std::move(item));
+    } else {
+        const std::wstring fileTitle = GetDisplayTitle(path);
+        for (ICONENTRY& entry : file.icon.entries) {
+            LISTITEM item;
+            item.title = EntryTitle(fileTitle, entry);
+            if (!MakeEntryItem(entry, item)) throw std::bad_alloc();  // no preview: GDI or memory ran out
+            AppendNewItem(document, std::move(item));
+        }
+        result->refused = file.icon.refused;
+    }
+    result->count = document.items.size() - result->first;
+    return TRUE;
+}

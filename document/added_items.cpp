@@ -1,0 +1,60 @@
+// document/added_items.cpp
+#include "document/added_items.h"
+
+#include <cstdio>
+#include <new>
+#include <utility>
+
+#include "document/display_title.h"
+#include "document/item_preview.h"
+#include "document/resource_text.h"
+#include "model/win32_holders.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The bytes a PNG item was decoded from, kept whole; none when they can't be
+// copied (the item's entry is then encoded anew from its image when needed).
+void KeepPngBytes(const unsigned char* png, size_t size, LISTITEM& item)
+{
+    if (!png || size >= UINT32_MAX) return;
+    try {
+        DataStream kept;
+        kept.Append(png, static_cast<uint32_t>(size));
+        item.pngData = std::move(kept);
+        item.flags |= ITEM_HAS_PNG_DATA;
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+}  // namespace
+
+void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size,
+                   LISTITEM& item)
+{
+    ScopedGdiObject<HBITMAP> ownedImage(image);
+    item.title = GetDisplayTitle(path);
+    BITMAP info = {};
+    GetObjectW(image, sizeof info, &info);
+    ApplyAddRules(item, info, source);
+    item.image = image;
+    // A new item is never in the chosen-colour mode: no custom colour plays a part.
+    ScopedGdiObject<HBITMAP> ownedPreview(CreateItemPreview(item, RGB(0, 0, 0)));
+    if (source == SOURCE_PNG) KeepPngBytes(png, size, item);
+
+    item.image = ownedImage.Release();
+    item.preview = ownedPreview.Release();
+}
+
+std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry)
+{
+    const std::wstring format = LoadResourceText(entry.png ? IDS_ENTRY_TITLE_PNG : IDS_ENTRY_TITLE);
+    std::wstring title(fileTitle.size() + format.size() + 64, L'\0');
+    const int length = entry.png ? std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
+                                                 entry.width, entry.height)
+                                 : std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
+                                                 entry.width, entry.height, entry.bitCount);
+    if (length < 0) return fileTitle;
+    title.resize(static_cast<size_t>(length));
+    return title;
+}

@@ -1,0 +1,16 @@
+// document/item_preview.h - an item's preview as its icon entry will look.
+#pragma once
+
+#include <windows.h>
+
+#include "model/list_item.h"
+
+// A kPreviewSide square picture of the item: its image with the transparency
+// its mode gives it (a key colour, a mask; mode 113 ignores alpha), keeping
+// its aspect ratio, centred over the checkerboard (`customColor` is the colour
+// of row 16). Null with the last error set.
+HBITMAP CreateItemPreview(const LISTITEM& item, COLORREF customColor);
+
+// Makes the item's preview again after its settings changed; when a new one
+// can't be made the old one stays.
+void UpdateItemPreview(LISTITEM& item, COLORREF customColor);

@@ -1,0 +1,54 @@
+// document/item_settings.cpp
+#include "document/item_settings.h"
+
+#include "document/item_mask.h"
+#include "document/item_preview.h"
+#include "model/colors.h"
+
+void SetDocumentItemMode(ICONDOCUMENT& document, size_t index, int32_t mode)
+{
+    SetItemMode(document.items[index], mode);
+    UpdateItemPreview(document.items[index], document.customColor);
+}
+
+void SetDocumentItemCorner(ICONDOCUMENT& document, size_t index, int32_t corner)
+{
+    LISTITEM& item = document.items[index];
+    SetItemMode(item, MODE_EDGE);
+    item.corner = corner;
+    UpdateItemPreview(item, document.customColor);
+}
+
+void SetDocumentItemColor(ICONDOCUMENT& document, size_t index, int32_t colorIndex)
+{
+    LISTITEM& item = document.items[index];
+    SetItemMode(item, MODE_COLOR);
+    item.colorIndex = colorIndex;
+    UpdateItemPreview(item, document.customColor);
+}
+
+void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color)
+{
+    if (color == document.customColor) return;
+    document.customColor = color;
+    for (LISTITEM& item : document.items)
+        if (item.mode == MODE_COLOR && item.colorIndex == kCustomColorIndex) UpdateItemPreview(item, color);
+}
+
+void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png)
+{
+    LISTITEM& item = document.items[index];
+    if (item.mode != MODE_ALPHA && item.mode != MODE_OPAQUE) return;
+    if (png)
+        item.flags |= ITEM_EMBED_PNG;
+    else
+        item.flags &= ~ITEM_EMBED_PNG;
+}
+
+BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path)
+{
+    LISTITEM& item = document.items[index];
+    if (!ReadItemMask(item, path)) return FALSE;
+    UpdateItemPreview(item, document.customColor);
+    return TRUE;
+}

@@ -1,0 +1,32 @@
+// document/item_settings.h - the settings of a document's items, changed as
+// the window's controls and the command line's options change them. Each
+// keeps the previews of the items it changes in step.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "document/icon_document.h"
+
+// Gives item `index` a transparency mode; any mode but the alpha mask drops its mask.
+void SetDocumentItemMode(ICONDOCUMENT& document, size_t index, int32_t mode);
+
+// Makes the colour of corner 0-3 transparent (mode 108).
+void SetDocumentItemCorner(ICONDOCUMENT& document, size_t index, int32_t corner);
+
+// Makes the colour of a row of the colour table transparent (mode 109).
+void SetDocumentItemColor(ICONDOCUMENT& document, size_t index, int32_t colorIndex);
+
+// The colour of the table's "Custom..." row, which every item on that row shows.
+void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color);
+
+// Whether the item is stored as PNG data; only the modes that can store it
+// (111 and 113) take it.
+void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png);
+
+// Reads the BMP or PNG file at `path` as the item's alpha mask, in place of the
+// old one. FALSE, with the item as it was, with the readers' last error, or
+// with -IDS_ERR_MASKSIZE when the mask's size is not the image's.
+BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path);

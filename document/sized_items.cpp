@@ -1,0 +1,67 @@
+// document/sized_items.cpp
+#include "document/sized_items.h"
+
+#include <cwchar>
+#include <string>
+
+#include "document/icon_document.h"
+#include "document/resource_text.h"
+#include "icon/sized_images.h"
+#include "imaging/bitmap_utils.h"
+#include "resources/resource.h"
+
+namespace {
+
+// The new images and their previews until the items take them.
+struct NEWBITMAPS {
+    std::vector<SIZEDIMAGE> images;
+    std::vector<HBITMAP> previews;
+    NEWBITMAPS() = default;
+    ~NEWBITMAPS()
+    {
+        for (const SIZEDIMAGE& image : images)
+            if (image.image) DeleteObject(image.image);
+        for (HBITMAP preview : previews)
+            if (preview) DeleteObject(preview);
+    }
+    NEWBITMAPS(const NEWBITMAPS&) = delete;
+    NEWBITMAPS& operator=(const NEWBITMAPS&) = delete;
+    void Release()
+    {
+        images.clear();
+        previews.clear();
+    }
+};
+
+}  // namespace
+
+BOOL MakeSizedItems(const LISTITEM& source, COLORREF customColor, const std::vector<int>& sides,
+                    std::vector<LISTITEM>& items)
+{
+    items.clear();
+    NEWBITMAPS made;
+    made.images.resize(sides.size());
+    made.previews.resize(sides.size());
+    if (!MakeSizedImages(source, customColor, sides.data(), sides.size(), made.images.data())) return FALSE;
+
+    const std::wstring format = LoadResourceText(IDS_SIZE_TITLE);
+    std::vector<LISTITEM> newItems(sides.size());
+    for (size_t i = 0; i < sides.size(); ++i) {
+        made.previews[i] = CreatePreview(made.images[i].image, kPreviewSide, kPreviewSide);
+        if (!made.previews[i]) {
+            SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+            return FALSE;
+        }
+        wchar_t suffix[64] = L"";
+        std::swprintf(suffix, 64, format.c_str(), sides[i], sides[i]);
+        LISTITEM& item = newItems[i];
+        item.title = source.title + suffix;
+        item.image = made.images[i].image;
+        item.preview = made.previews[i];
+        item.mode = made.images[i].mode;
+        item.flags = made.images[i].flags;
+    }
+    items.swap(newItems);
+    made.Release();
+    return TRUE;
+}

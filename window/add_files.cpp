@@ -1,0 +1,95 @@
+// window/add_files.cpp
+#include "window/add_files.h"
+
+#include <commdlg.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "document/add_file.h"
+#include "document/file_messages.h"
+#include "resources/resource.h"
+#include "window/dialog_document.h"
+#include "window/error_boxes.h"
+#include "window/file_dialogs.h"
+#include "window/icon_group_chooser.h"
+#include "window/list_commands.h"
+#include "window/modal_services.h"
+
+namespace {
+
+struct ScopedDrop {
+    HDROP drop;
+    ~ScopedDrop() { DragFinish(drop); }
+};
+
+// An icon read in part: said once, after its readable entries were added.
+void ShowSkippedEntries(HWND dialog, LPCWSTR path, uint32_t count)
+{
+    ShowMessageBox(dialog, SkippedEntriesText(path, count).c_str(), nullptr, MB_ICONWARNING | MB_OK);
+}
+
+}  // namespace
+
+BOOL OpenImageFiles(HWND dialog)
+{
+    // Every kind the program reads first, then images, then icons and programs.
+    static const FILEFILTER kinds[] = {
+        {IDS_FILTER_BMPPNG, L"*.bmp;*.png"},
+        {IDS_FILTER_ICONS, L"*.ico;*.cur;*.exe;*.dll"},
+    };
+    FILEREQUEST request = {
+        IDS_TITLE_ADD, IDS_FILTER_SUPPORTED, L"*.bmp;*.png;*.ico;*.cur;*.exe;*.dll", L"bmp", nullptr,
+        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, false,
+    };
+    request.moreFilters = kinds;
+    request.moreFilterCount = sizeof kinds / sizeof kinds[0];
+    std::vector<std::wstring> files;
+    if (!AskForFiles(dialog, request, files)) return FALSE;
+    SCOPEDFILEBATCH batch(files);
+    for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
+    return TRUE;
+}
+
+void AddImageFile(HWND dialog, LPCWSTR path)
+{
+    ADDRESULT added;
+    BOOL read = FALSE;
+    try {
+        read = AddFileToDocument(DialogDocument(dialog), path, AskForIconGroup, dialog, &added);
+    } catch (...) {
+        ShowAppendedItems(dialog);  // those added before memory ran out
+        throw;
+    }
+    if (!read) {
+        // Nothing when the user cancelled; out of memory as every other command tells it.
+        if (added.error == ERROR_NOT_ENOUGH_MEMORY || added.error == ERROR_OUTOFMEMORY) {
+            SetLastError(added.error);
+            ShowLastError(dialog);
+        } else if (added.error != 0) {
+            ShowFileError(dialog, path, added.error);
+        }
+        return;
+    }
+    ShowAppendedItems(dialog);
+    if (added.refused) ShowSkippedEntries(dialog, path, added.refused);
+}
+
+void AddDroppedFiles(HWND dialog, HDROP drop)
+{
+    ScopedDrop release = {drop};
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    std::vector<std::wstring> names;
+    for (UINT i = 0; i < count; ++i) {
+        // Asked for its length first: a name may be longer than MAX_PATH.
+        const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+        std::wstring name(length + 1, L'\0');
+        if (DragQueryFileW(drop, i, &name[0], length + 1) != length) continue;
+        name.resize(length);
+        names.push_back(name);
+    }
+    SCOPEDFILEBATCH batch(names);
+    for (const std::wstring& name : names) AddImageFile(dialog, name.c_str());
+}

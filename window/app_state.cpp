@@ -1,0 +1,6 @@
+// window/app_state.cpp
+#include "window/app_state.h"
+
+HINSTANCE appInstance;
+HWND mainDialog;
+WNDPROC edgeRadioOldProc;

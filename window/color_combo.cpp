@@ -1,0 +1,125 @@
+// window/color_combo.cpp
+#include "window/color_combo.h"
+
+#include <commdlg.h>
+
+#include "document/item_settings.h"
+#include "imaging/bitmap_utils.h"
+#include "model/colors.h"
+#include "model/win32_holders.h"
+#include "resources/resource.h"
+#include "window/dialog_document.h"
+#include "window/list_commands.h"
+#include "window/modal_services.h"
+
+namespace {
+
+constexpr int kSwatchLeft = 2, kSwatchRight = 14, kTextLeft = 16, kSwatchInset = 2;
+
+// The colour of the image's own pixel under a point of its preview: the
+// preview shows the image scaled, over a checkerboard, with its key colour or
+// mask applied, so its own pixels are not the image's. Outside the image,
+// nothing.
+COLORREF ImagePixelUnder(HBITMAP image, POINT point)
+{
+    BITMAP info = {};
+    if (!GetObjectW(image, sizeof info, &info)) return CLR_INVALID;
+    const RECT place = PreviewImageRect(info.bmWidth, info.bmHeight, kPreviewSide, kPreviewSide);
+    if (point.x < place.left || point.y < place.top || point.x >= place.right || point.y >= place.bottom)
+        return CLR_INVALID;
+    ScopedMemoryDC dc(nullptr);
+    if (!dc.dc) return CLR_INVALID;
+    ScopedSelectObject select(dc.dc, image);
+    // In 64 bits: a side times a side passes 2^31.
+    const long long x = static_cast<long long>(point.x - place.left) * info.bmWidth / (place.right - place.left);
+    const long long y = static_cast<long long>(point.y - place.top) * info.bmHeight / (place.bottom - place.top);
+    return GetPixel(dc.dc, static_cast<int>(x), static_cast<int>(y));
+}
+
+// The colour combo box shows the custom colour's new swatch at once: its
+// selection field is drawn only when its selection changes.
+void RedrawColorCombo(HWND dialog)
+{
+    HWND combo = GetDlgItem(dialog, IDC_COLOR);
+    InvalidateRect(combo, nullptr, TRUE);
+    UpdateWindow(combo);
+}
+
+}  // namespace
+
+void MeasureColorItem(MEASUREITEMSTRUCT* measure)
+{
+    ScopedWindowDC screen(nullptr);
+    SIZE size = {};
+    if (screen.dc) {
+        ScopedSelectObject font(screen.dc, GetStockObject(DEFAULT_GUI_FONT));
+        GetTextExtentPoint32W(screen.dc, L"Ag", 2, &size);
+    }
+    measure->itemHeight = static_cast<UINT>(size.cy + 4);
+}
+
+void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)
+{
+    const bool selected = draw->itemState & ODS_SELECTED;
+    const int background = selected ? COLOR_HIGHLIGHT : (draw->itemState & ODS_DISABLED) ? COLOR_3DLIGHT : COLOR_WINDOW;
+    FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(background));
+    // An empty selection field has no item; data outside the table names no colour.
+    if (static_cast<int>(draw->itemID) < 0 || draw->itemData > kCustomColorIndex) return;
+    const COLORENTRY& entry = transparentColors[draw->itemData];
+    const COLORREF color = GetIndexColor(static_cast<int>(draw->itemData), DialogDocument(dialog).customColor);
+
+    ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(color));
+    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 0, GetSysColor(COLOR_WINDOWTEXT)));
+    if (brush.handle && pen.handle) {
+        ScopedSelectObject selectBrush(draw->hDC, brush.handle);
+        ScopedSelectObject selectPen(draw->hDC, pen.handle);
+        const RECT& r = draw->rcItem;
+        Rectangle(draw->hDC, r.left + kSwatchLeft, r.top + kSwatchInset, r.left + kSwatchRight, r.bottom - kSwatchInset);
+    }
+
+    SetBkMode(draw->hDC, TRANSPARENT);
+    SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    RECT text = draw->rcItem;
+    text.left += kTextLeft;
+    DrawTextW(draw->hDC, entry.name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    if (draw->itemState & ODS_FOCUS) DrawFocusRect(draw->hDC, &draw->rcItem);
+}
+
+bool ChooseCustomColor(HWND dialog)
+{
+    CHOOSECOLORW choose = {};
+    choose.lStructSize = sizeof choose;
+    choose.hwndOwner = dialog;
+    choose.rgbResult = DialogDocument(dialog).customColor;
+    choose.lpCustColors = DialogData(dialog).swatches;
+    choose.Flags = CC_RGBINIT;
+    if (!ShowColorDialog(&choose)) return false;
+    SetDocumentCustomColor(DialogDocument(dialog), choose.rgbResult);
+    RedrawColorCombo(dialog);
+    return true;
+}
+
+void PickColorFromPreview(HWND dialog)
+{
+    const int index = GetSelectedItemIndex(dialog);
+    if (index < 0) return;
+    ICONDOCUMENT& document = DialogDocument(dialog);
+    const LISTITEM& item = document.items[static_cast<size_t>(index)];
+
+    HWND preview = GetDlgItem(dialog, IDC_PREVIEW);
+    POINT point;
+    GetCursorPos(&point);
+    ScreenToClient(preview, &point);
+    const COLORREF color = ImagePixelUnder(item.image, point);
+    // A pixel that can't be read (the mouse already left the picture) picks nothing.
+    if (color == CLR_INVALID) return;
+
+    for (int row = 0; row < kCustomColorIndex; ++row)
+        if (transparentColors[row].color == color) {
+            SetDocumentItemColor(document, static_cast<size_t>(index), row);
+            return;
+        }
+    SetDocumentCustomColor(document, color);
+    SetDocumentItemColor(document, static_cast<size_t>(index), kCustomColorIndex);
+    RedrawColorCombo(dialog);
+}

@@ -1,0 +1,20 @@
+// window/unsaved_list.cpp
+#include "window/unsaved_list.h"
+
+#include <string>
+
+#include "document/resource_text.h"
+#include "resources/resource.h"
+#include "window/dialog_document.h"
+#include "window/modal_services.h"
+
+bool ConfirmDiscardList(HWND dialog)
+{
+    if (!DocumentHasUnsavedWork(DialogDocument(dialog))) return true;
+    // The question carries the program's name, as the window does.
+    const int length = GetWindowTextLengthW(dialog);
+    std::wstring caption(static_cast<size_t>(length) + 1, L'\0');
+    caption.resize(static_cast<size_t>(GetWindowTextW(dialog, &caption[0], length + 1)));
+    return ShowMessageBox(dialog, LoadResourceText(IDS_ASK_DISCARDLIST).c_str(), caption.c_str(),
+                          MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
