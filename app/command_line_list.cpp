@@ -2,7 +2,6 @@
 #include "app/command_line_list.h"
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "app/command_line_args.h"
@@ -31,8 +30,7 @@ ENTRYLINE Describe(const unsigned char* data, uint64_t size, uint8_t recordWidth
                    uint16_t recordBits)
 {
     ENTRYLINE line = {recordWidth ? recordWidth : 256, recordHeight ? recordHeight : 256, recordBits, false, size};
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (data && size >= 8 && std::memcmp(data, signature, 8) == 0) {
+    if (HasPngSignature(data, static_cast<size_t>(size))) {
         line.png = true;
         PNGHEADER header;
         if (ReadPngHeader(data, static_cast<size_t>(size), &header)) {

@@ -6,7 +6,6 @@
 // before it is used.
 #include "icon/entry_decoder.h"
 
-#include <cstring>
 #include <new>
 #include <utility>
 
@@ -27,12 +26,6 @@ uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[
 uint32_t Read32(const unsigned char* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool IsPng(const unsigned char* bytes, size_t size)
-{
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return size >= sizeof signature && std::memcmp(bytes, signature, sizeof signature) == 0;
 }
 
 // What a bitmap entry's header says, checked against the entry's bytes.
@@ -210,8 +203,8 @@ ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursor
 {
     try {
         ICONENTRY entry;
-        const ICONERROR error = IsPng(bytes, size) ? DecodePngEntry(bytes, size, entry, budget)
-                                                   : DecodeBitmapEntry(bytes, size, entry, budget);
+        const ICONERROR error = HasPngSignature(bytes, size) ? DecodePngEntry(bytes, size, entry, budget)
+                                                             : DecodeBitmapEntry(bytes, size, entry, budget);
         if (error == ICONERR_NO_MEMORY) return error;
         if (error != ICONERR_NONE) {
             if (icon.refused++ == 0) icon.error = error;
