@@ -8,14 +8,11 @@
 #include "imaging/file_bytes.h"
 #include "imaging/image_limits.h"
 #include "model/message_ids.h"
-#include "model/system_path.h"
 #include "model/win32_holders.h"
 
 namespace {
 
 constexpr DWORD kFileHeaderSize = 14;
-constexpr DWORD kMaxPixelOffset = 1078;  // 14 + 40 + a full 256-entry colour table
-constexpr DWORD kInfoBlockSize = kMaxPixelOffset - kFileHeaderSize;
 constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
 constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 
@@ -23,21 +20,6 @@ uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[
 uint32_t Read32(const unsigned char* p)
 {
     return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// Reads exactly `size` bytes; a file that ends early is not a sound bitmap.
-bool ReadExactly(HANDLE file, void* buffer, DWORD size, DWORD* error)
-{
-    DWORD read = 0;
-    if (!ReadFile(file, buffer, size, &read, nullptr)) {
-        *error = GetLastError();
-        return false;
-    }
-    if (read != size) {
-        *error = kBadImage;
-        return false;
-    }
-    return true;
 }
 
 // The system's DIB functions take no lengths: they read what the header tells
@@ -164,27 +146,6 @@ HBITMAP DecodeWithGdi(const unsigned char* info, size_t infoSize, const void* pi
     return bitmap.Release();
 }
 
-// Compressed pixels: read whole, their stream checked, then decoded by GDI.
-HBITMAP DecodeThroughGdi(ScopedFile& file, unsigned char* info, DWORD infoSize, DWORD pixelSize)
-{
-    ScopedHeapBlock pixels(pixelSize);
-    if (!pixels.block) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    DWORD error = 0;
-    if (!ReadExactly(file.handle, pixels.block, pixelSize, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    long long scanLines = 0;
-    if (const DWORD unfit = DibFitsBlocks(info, infoSize, pixels.bytes(), pixelSize, &scanLines)) {
-        SetLastError(unfit);
-        return nullptr;
-    }
-    return DecodeWithGdi(info, infoSize, pixels.block, scanLines);
-}
-
 }  // namespace
 
 bool BmpBlocksPresent(const unsigned char* file, size_t size)
@@ -230,72 +191,6 @@ bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, lo
         }
     }
     return true;  // a stream that stops without its end mark leaves the rest unset
-}
-
-HBITMAP LoadBmpFile(LPCWSTR path)
-{
-    ScopedFile file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
-
-    DWORD error = 0;
-    unsigned char header[kFileHeaderSize];
-    if (!ReadExactly(file.handle, header, sizeof header, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    const uint32_t fileSize = Read32(header + 2);
-    const uint32_t pixelOffset = Read32(header + 10);
-    if (Read16(header) != 0x4D42 || Read16(header + 6) != 0 || Read16(header + 8) != 0 || fileSize <= pixelOffset ||
-        pixelOffset <= kFileHeaderSize || pixelOffset > kMaxPixelOffset) {
-        SetLastError(kBadImage);
-        return nullptr;
-    }
-
-    // The declared size must really be there before a buffer is made for it.
-    LARGE_INTEGER actualSize;
-    if (!GetFileSizeEx(file.handle, &actualSize)) return nullptr;
-    if (static_cast<ULONGLONG>(actualSize.QuadPart) < fileSize) {
-        SetLastError(kBadImage);
-        return nullptr;
-    }
-
-    const DWORD pixelSize = fileSize - pixelOffset;
-    const DWORD infoSize = pixelOffset - kFileHeaderSize;
-    unsigned char info[kInfoBlockSize] = {};
-    if (!ReadExactly(file.handle, info, infoSize, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    // Uncompressed pixels are already in the section's own layout: they are
-    // read straight into it. Compressed ones go through the system's decoder.
-    if (!IsUncompressed(info, infoSize)) return DecodeThroughGdi(file, info, infoSize, pixelSize);
-
-    long long scanLines = 0;
-    if (const DWORD unfit = DibFitsBlocks(info, infoSize, nullptr, pixelSize, &scanLines)) {
-        SetLastError(unfit);
-        return nullptr;
-    }
-    void* bits = nullptr;
-    SetLastError(0);
-    ScopedGdiObject<HBITMAP> bitmap(
-        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS, &bits, nullptr, 0));
-    BITMAP section = {};
-    if (!bitmap.handle || !bits || !GetObjectW(bitmap.handle, sizeof section, &section)) {
-        if (GetLastError() == 0) SetLastError(kBadImage);
-        return nullptr;
-    }
-    const DWORD bytes = static_cast<DWORD>(section.bmWidthBytes) * static_cast<DWORD>(section.bmHeight);
-    if (bytes > pixelSize) {
-        SetLastError(kBadImage);
-        return nullptr;
-    }
-    if (!ReadExactly(file.handle, bits, bytes, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    SetLastError(0);
-    return bitmap.Release();
 }
 
 HBITMAP DecodeBmpBytes(const unsigned char* file, size_t size)
