@@ -6,27 +6,22 @@
 // before it is used.
 #include "icon/entry_decoder.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "imaging/bitmap_utils.h"
+#include "imaging/dib_header.h"
 #include "imaging/image_limits.h"
 #include "imaging/png_header.h"
 #include "imaging/png_reader.h"
+#include "model/byte_reader.h"
 #include "model/message_ids.h"
 #include "model/win32_holders.h"
 
 namespace {
 
-constexpr uint32_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
-constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr uint16_t kPngBitCount = 32;
-
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Read32(const unsigned char* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // What a bitmap entry's header says, checked against the entry's bytes.
 struct DIBLAYOUT {
@@ -47,29 +42,16 @@ bool ValidBitCount(uint32_t bits)
 // not all there is no mask: the entry is opaque, as the system draws it.
 ICONERROR ReadDibLayout(const unsigned char* bytes, size_t size, DIBLAYOUT* layout)
 {
-    if (size < 4) return ICONERR_ENTRY_TOO_SHORT;
-    const uint32_t headerSize = Read32(bytes);
-    int64_t width, doubleHeight;
-    uint32_t bits, colors;
-    if (headerSize == kCoreHeaderSize) {
-        if (size < kCoreHeaderSize) return ICONERR_ENTRY_TOO_SHORT;
-        width = Read16(bytes + 4);
-        doubleHeight = Read16(bytes + 6);
-        bits = Read16(bytes + 10);
-        colors = bits <= 8 ? 1u << bits : 0;
-        layout->colorSize = 3;
-    } else if (headerSize == kInfoHeaderSize) {
-        if (size < kInfoHeaderSize) return ICONERR_ENTRY_TOO_SHORT;
-        width = static_cast<int32_t>(Read32(bytes + 4));
-        doubleHeight = static_cast<int32_t>(Read32(bytes + 8));
-        bits = Read16(bytes + 14);
-        if (Read32(bytes + 16) != BI_RGB) return ICONERR_BAD_HEADER;
-        const uint32_t used = Read32(bytes + 32);
-        colors = used ? (used < 256 ? used : 256) : (bits <= 8 ? 1u << bits : 0);
-        layout->colorSize = 4;
-    } else {
-        return ICONERR_BAD_HEADER;
-    }
+    // An entry's header is a core or a plain info header, nothing longer.
+    uint32_t headerSize = 0;
+    if (!ReadU32({bytes, size}, 0, &headerSize)) return ICONERR_ENTRY_TOO_SHORT;
+    if (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize) return ICONERR_BAD_HEADER;
+    DIBHEADER dib;
+    if (!ReadDibHeader({bytes, size}, &dib)) return ICONERR_ENTRY_TOO_SHORT;
+    if (dib.compression != BI_RGB) return ICONERR_BAD_HEADER;
+    const int64_t width = dib.width, doubleHeight = dib.height;
+    const uint32_t bits = dib.bitCount, colors = std::min<uint32_t>(DibColorCount(dib), 256);
+    layout->colorSize = dib.colorSize;
     if (!ValidBitCount(bits)) return ICONERR_BAD_BIT_COUNT;
     const int64_t height = doubleHeight / 2;
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return ICONERR_BAD_SIZE;
@@ -125,7 +107,7 @@ void DrawBitmapEntry(const unsigned char* bytes, const DIBLAYOUT& d, uint32_t* o
         }
         case 16:
             for (size_t x = 0; x < w; ++x) {
-                const uint32_t v = Read16(in + 2 * x);
+                const uint32_t v = GetU16(in + 2 * x);
                 to[x] = Widen5(v & 31) | Widen5(v >> 5 & 31) << 8 | Widen5(v >> 10 & 31) << 16;
             }
             break;
@@ -133,7 +115,7 @@ void DrawBitmapEntry(const unsigned char* bytes, const DIBLAYOUT& d, uint32_t* o
             for (size_t x = 0; x < w; ++x) to[x] = in[3 * x] | in[3 * x + 1] << 8 | in[3 * x + 2] << 16;
             break;
         default:
-            for (size_t x = 0; x < w; ++x) to[x] = Read32(in + 4 * x);
+            for (size_t x = 0; x < w; ++x) to[x] = GetU32(in + 4 * x);
             break;
         }
         if (ownAlpha) continue;

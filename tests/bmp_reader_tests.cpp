@@ -6,6 +6,7 @@
 
 #include "app/resources/resource.h"
 #include "imaging/bmp_reader.h"
+#include "imaging/dib_header.h"
 #include "model/win32_holders.h"
 #include "support/bitmaps.h"
 #include "support/icon_samples.h"
@@ -202,6 +203,43 @@ TEST(BmpReader, RefusesAFileCutAnywhere)
     LOADRESULT r = LoadBytes(whole);
     EXPECT_NE(r.bitmap, nullptr);
     DeleteObject(r.bitmap);
+}
+
+// Every header length, cut anywhere, placed to end at an inaccessible page:
+// no field past the end is read, and a whole header gives its fields.
+TEST(DibHeader, ReadsNoFieldPastTheBytes)
+{
+    for (uint32_t size : {12u, 40u, 108u, 124u}) {
+        Bytes b;
+        if (size == 12) {
+            b.u32(12).u16(300).u16(200).u16(1).u16(8);
+        } else {
+            b.u32(size).u32(static_cast<uint32_t>(-300)).u32(200).u16(1).u16(32).u32(BI_BITFIELDS).u32(7);
+            b.u32(0).u32(0).u32(5).u32(0).fill(size - 40, 0xEE);
+        }
+        GUARDEDBYTES guarded(b.data.size());
+        for (size_t cut = 0; cut < b.data.size(); ++cut) {
+            const std::vector<unsigned char> part(b.data.begin(), b.data.begin() + cut);
+            DIBHEADER header;
+            EXPECT_FALSE(ReadDibHeader({guarded.Place(part), cut}, &header)) << size << " cut at " << cut;
+        }
+        DIBHEADER header;
+        ASSERT_TRUE(ReadDibHeader({guarded.Place(b.data), b.data.size()}, &header)) << size;
+        EXPECT_EQ(header.size, size);
+        EXPECT_EQ(header.width, size == 12 ? 300 : -300);
+        EXPECT_EQ(header.height, 200);
+        EXPECT_EQ(header.bitCount, size == 12 ? 8 : 32);
+        EXPECT_EQ(header.compression, size == 12 ? static_cast<uint32_t>(BI_RGB) : BI_BITFIELDS);
+        EXPECT_EQ(header.sizeImage, size == 12 ? 0u : 7u);
+        EXPECT_EQ(DibColorCount(header), size == 12 ? 256u : 5u);
+    }
+    // Sizes that are no header's.
+    for (uint32_t size : {0u, 4u, 11u, 13u, 39u, 0xFFFFFFFFu}) {
+        Bytes b;
+        b.u32(size).fill(200, 0);
+        DIBHEADER header;
+        EXPECT_FALSE(ReadDibHeader({b.data.data(), b.data.size()}, &header)) << size;
+    }
 }
 
 TEST(BmpReader, RleStreamsMustStayInsideTheImage)
