@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "icon/icon_reader.h"
+#include "icon/icon_entries.h"
 
 // What the entries of one file may take together: their pictures' 32-bit
 // pixels and the bytes they keep. Records may share one entry's bytes, so a
@@ -24,5 +24,5 @@ ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursor
                        uint32_t size, ENTRYBUDGET& budget);
 
 // The end of every read: TRUE with entries; else the entries are released,
-// the last error set as ReadIconBytes describes, and FALSE.
+// the last error set as ReadIconBytes (icon/icon_reader.h) describes, and FALSE.
 BOOL FinishIconRead(ICONENTRIES& icon, ICONERROR error);
