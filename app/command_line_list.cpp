@@ -6,6 +6,9 @@
 
 #include "app/command_line_args.h"
 #include "app/file_messages.h"
+#include "app/read_added_file.h"
+#include "app/resources/resource.h"
+#include "app/string_box.h"
 #include "icon/program_icons.h"
 #include "imaging/file_bytes.h"
 #include "imaging/file_kind.h"
@@ -15,9 +18,6 @@
 
 namespace {
 
-uint32_t Read32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
 struct ENTRYLINE {
     long long width, height;
     int bits;
@@ -25,33 +25,16 @@ struct ENTRYLINE {
     uint64_t bytes;
 };
 
-// The entry's own size and depth from its data, else its record's.
-ENTRYLINE Describe(const unsigned char* data, uint64_t size, uint8_t recordWidth, uint8_t recordHeight,
-                   uint16_t recordBits)
+// A read entry's own size and depth: its header's, or its PNG's.
+ENTRYLINE Describe(const ICONENTRY& entry)
 {
-    ENTRYLINE line = {recordWidth ? recordWidth : 256, recordHeight ? recordHeight : 256, recordBits, false, size};
-    if (HasPngSignature(data, static_cast<size_t>(size))) {
-        line.png = true;
-        PNGHEADER header;
-        if (ReadPngHeader(data, static_cast<size_t>(size), &header)) {
-            line.width = header.width;
-            line.height = header.height;
-            // Bits per pixel: the depth of a sample times the samples of the colour type.
-            static const int samples[7] = {1, 0, 3, 1, 2, 0, 4};
-            const unsigned type = header.colorType;
-            line.bits = type < 7 && samples[type] ? header.bitDepth * samples[type] : 0;
-        }
-    } else if (data && size >= 16) {
-        const uint32_t headerSize = Read32(data);
-        if (headerSize == 12) {
-            line.width = Read16(data + 4);
-            line.height = Read16(data + 6) / 2;
-            line.bits = Read16(data + 10);
-        } else if (headerSize >= 40 && size >= 40) {
-            line.width = static_cast<int32_t>(Read32(data + 4));
-            line.height = static_cast<int32_t>(Read32(data + 8)) / 2;
-            line.bits = Read16(data + 14);
-        }
+    ENTRYLINE line = {entry.width, entry.height, entry.bitCount, entry.png, entry.bytes.size};
+    PNGHEADER header;
+    if (entry.png && ReadPngHeader(entry.bytes.data, entry.bytes.size, &header)) {
+        // Bits per pixel: the depth of a sample times the samples of the colour type.
+        static const int samples[7] = {1, 0, 3, 1, 2, 0, 4};
+        const unsigned type = header.colorType;
+        line.bits = type < 7 && samples[type] ? header.bitDepth * samples[type] : 0;
     }
     return line;
 }
@@ -61,6 +44,18 @@ void AddLine(std::wstring& out, size_t index, const ENTRYLINE& line, const std::
     out += std::to_wstring(index) + L" " + std::to_wstring(line.width) + L" " + std::to_wstring(line.height) + L" " +
            std::to_wstring(line.bits) + (line.png ? L" PNG " : L" BMP ") + std::to_wstring(line.bytes) + L" " +
            offset + L"\r\n";
+}
+
+// The line of an entry Add skips: its index and why, by the error's name.
+void AddRefusedLine(std::wstring& out, size_t index, ICONERROR why)
+{
+    std::wstring text = LoadResourceText(IDS_CLI_REFUSEDENTRY);
+    const size_t number = text.find(L"%u");
+    if (number != std::wstring::npos) text.replace(number, 2, std::to_wstring(index));
+    const std::string name = IconErrorName(why) + (sizeof "ICONERR_" - 1);
+    const size_t reason = text.find(L"%s");
+    if (reason != std::wstring::npos) text.replace(reason, 2, std::wstring(name.begin(), name.end()));
+    out += text + L"\r\n";
 }
 
 int Failure(LPCWSTR path, DWORD error, std::wstring& messages)
@@ -84,30 +79,30 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
         ICONENTRIES icon;
         if (!ListIconGroups(path, groups) || !ReadIconGroup(path, groups[0], icon))
             return Failure(path, GetLastError(), messages);
-        for (size_t i = 0; i < icon.entries.size(); ++i) {
-            const ICONENTRY& entry = icon.entries[i];
-            AddLine(out, i,
-                    Describe(entry.bytes.data, entry.bytes.size, entry.record.width, entry.record.height,
-                             entry.record.bitCount),
-                    L"-");
-        }
+        for (size_t i = 0; i < icon.entries.size(); ++i) AddLine(out, i, Describe(icon.entries[i]), L"-");
         // As Add says it: the entries that could not be read are not listed.
         if (icon.refused) messages += SkippedEntriesText(path, icon.refused) + L"\r\n";
         return CLIEXIT_WRITTEN;
     }
     if (kind != FILEKIND_ICO && kind != FILEKIND_CUR) return Failure(path, kBadImage, messages);
-    if (file.size < 6) return Failure(path, kBadImage, messages);
-    const uint64_t count = Read16(file.bytes + 4);
-    if (count == 0 || 6 + 16 * count > file.size) return Failure(path, kBadImage, messages);
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char* record = file.bytes + 6 + 16 * i;
-        const uint64_t bytes = Read32(record + 8), offset = Read32(record + 12);
-        const bool inside = offset <= file.size && bytes <= file.size - offset;
-        // A cursor's record holds its hot spot where an icon's holds planes and bits.
-        const uint16_t bits = kind == FILEKIND_CUR ? 0 : Read16(record + 6);
-        ENTRYLINE line = Describe(inside ? file.bytes + offset : nullptr, inside ? bytes : 0, record[0], record[1], bits);
-        line.bytes = bytes;
-        AddLine(out, i, line, std::to_wstring(offset));
+
+    // Through Add's own reader: what it refuses is refused here with its words,
+    // and each entry it would skip gets a line saying why.
+    ICONENTRIES icon;
+    if (!ReadAddedIcon(file, icon)) return Failure(path, GetLastError(), messages);
+    ICONDIRECTORY directory;
+    if (ReadIconDirectory({file.bytes, file.size}, &directory) != ICONERR_NONE ||
+        icon.outcomes.size() != directory.count)
+        return Failure(path, kBadImage, messages);
+    size_t next = 0;
+    for (uint32_t i = 0; i < directory.count; ++i) {
+        if (icon.outcomes[i] != ICONERR_NONE) {
+            AddRefusedLine(out, i, icon.outcomes[i]);
+            continue;
+        }
+        const ICONFILERECORD record = GetIconFileRecord(directory, i);
+        AddLine(out, i, Describe(icon.entries[next++]), std::to_wstring(record.offset));
     }
+    if (icon.refused) messages += SkippedEntriesText(path, icon.refused) + L"\r\n";
     return CLIEXIT_WRITTEN;
 }

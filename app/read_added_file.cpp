@@ -35,15 +35,14 @@ BOOL ReadProgramIcon(HWND owner, LPCWSTR path, GROUPCHOICE choice, ICONENTRIES& 
     return ReadIconGroup(path, groups[static_cast<size_t>(chosen)], icon);
 }
 
-// An icon whose every entry is refused for its size is too large, not damaged.
-BOOL ReadIconFile(const FILEBYTES& bytes, ICONENTRIES& icon)
+}  // namespace
+
+BOOL ReadAddedIcon(const FILEBYTES& bytes, ICONENTRIES& icon)
 {
     if (ReadIconBytes(bytes.bytes, bytes.size, icon)) return TRUE;
     if (GetLastError() == kBadImage && icon.error == ICONERR_OVER_BUDGET) SetLastError(kTooLarge);
     return FALSE;
 }
-
-}  // namespace
 
 ADDEDFILE::~ADDEDFILE()
 {
@@ -67,7 +66,7 @@ BOOL ReadAddedFile(HWND owner, LPCWSTR path, ADDEDFILE& file, GROUPCHOICE choice
         break;
     case FILEKIND_ICO:
     case FILEKIND_CUR:
-        return ReadIconFile(file.bytes, file.icon);
+        return ReadAddedIcon(file.bytes, file.icon);
     case FILEKIND_PE: {
         // The program is read by the system's loader; its bytes are not needed.
         FILEBYTES dropped;

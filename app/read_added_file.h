@@ -27,6 +27,11 @@ enum GROUPCHOICE {
     GROUP_FIRST,  // the first, the one Explorer shows (the command line)
 };
 
+// Reads an icon or a cursor held in memory as Add reads it: as ReadIconBytes,
+// but an icon whose every entry is refused for its size is too large
+// (-IDS_ERR_TOOLARGE), not damaged.
+BOOL ReadAddedIcon(const FILEBYTES& bytes, ICONENTRIES& icon);
+
 // Reads the file at `path`. TRUE with an image or at least one entry (an
 // icon's unreadable entries are counted in icon.refused). FALSE when nothing
 // is to be added: with the last error the user is to be shown, or with 0 when

@@ -180,6 +180,17 @@ ICONERROR DecodePngEntry(const unsigned char* bytes, uint32_t size, ICONENTRY& e
 
 ENTRYBUDGET MakeEntryBudget() { return ENTRYBUDGET{kMaxBitmapBytes}; }
 
+ICONERROR RefuseIconEntry(ICONENTRIES& icon, ICONERROR why)
+{
+    try {
+        icon.outcomes.push_back(why);
+    } catch (const std::bad_alloc&) {
+        return ICONERR_NO_MEMORY;
+    }
+    if (icon.refused++ == 0) icon.error = why;
+    return ICONERR_NONE;
+}
+
 ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursorRecord, const unsigned char* bytes,
                        uint32_t size, ENTRYBUDGET& budget)
 {
@@ -188,10 +199,7 @@ ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursor
         const ICONERROR error = HasPngSignature(bytes, size) ? DecodePngEntry(bytes, size, entry, budget)
                                                              : DecodeBitmapEntry(bytes, size, entry, budget);
         if (error == ICONERR_NO_MEMORY) return error;
-        if (error != ICONERR_NONE) {
-            if (icon.refused++ == 0) icon.error = error;
-            return ICONERR_NONE;
-        }
+        if (error != ICONERR_NONE) return RefuseIconEntry(icon, error);
         // Held here until the list has taken the entry.
         ScopedGdiObject<HBITMAP> image(entry.image);
         entry.record = record;
@@ -200,7 +208,9 @@ ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursor
             entry.record.bitCount = static_cast<uint16_t>(entry.png ? kPngBitCount : entry.bitCount);
         }
         entry.bytes.Append(bytes, size);
+        icon.outcomes.reserve(icon.outcomes.size() + 1);
         icon.entries.push_back(std::move(entry));
+        icon.outcomes.push_back(ICONERR_NONE);
         image.Release();
         return ICONERR_NONE;
     } catch (const std::bad_alloc&) {
@@ -216,7 +226,10 @@ BOOL FinishIconRead(ICONENTRIES& icon, ICONERROR error)
     }
     const uint32_t refused = icon.refused;
     const ICONERROR first = icon.error;
+    std::vector<ICONERROR> outcomes;
+    outcomes.swap(icon.outcomes);
     ClearIconEntries(icon);
+    icon.outcomes.swap(outcomes);
     icon.refused = refused;
     icon.error = error != ICONERR_NONE ? error : first != ICONERR_NONE ? first : ICONERR_NO_ENTRIES;
     SetLastError(icon.error == ICONERR_NO_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : static_cast<DWORD>(-IDS_ERR_BADIMAGE));

@@ -24,4 +24,5 @@ void ClearIconEntries(ICONENTRIES& icon)
     icon.entries.clear();
     icon.refused = 0;
     icon.error = ICONERR_NONE;
+    icon.outcomes.clear();
 }

@@ -57,6 +57,10 @@ struct ICONENTRIES {
     std::vector<ICONENTRY> entries;
     uint32_t refused = 0;            // entries that could not be read
     ICONERROR error = ICONERR_NONE;  // why the whole was refused, else why the first entry was
+    // What became of each record read, in the directory's order: ICONERR_NONE
+    // for one read (the next of `entries`), else why it was refused. Kept
+    // when the whole is refused.
+    std::vector<ICONERROR> outcomes;
 
     ICONENTRIES() = default;
     ~ICONENTRIES();
