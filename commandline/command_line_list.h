@@ -10,7 +10,10 @@
 //   index width height bits-per-pixel PNG|BMP bytes offset
 // separated by single spaces, decimal; a program's entries are resources, not
 // at an offset of the file, and show "-" there. The size and bits are the
-// entry's own (its header's or its PNG's) where its data can be read, else its
-// directory record's. Returns the exit code; a message naming the file is
-// appended to `messages` on failure.
+// entry's own (its header's or its PNG's). The file is read as Add reads it:
+// a file Add refuses is refused with Add's message, and an entry Add skips
+// gets the line "index 无法读取，添加时跳过（REASON）" (REASON an ICONERR_ name
+// without its prefix, e.g. ENTRY_OUTSIDE_FILE) and Add's warning in
+// `messages`. Returns the exit code; a message naming the file is appended to
+// `messages` on failure.
 int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages);

@@ -33,7 +33,6 @@ BOOL ReadProgramIcon(LPCWSTR path, GROUPCHOOSER choose, void* context, ICONENTRI
     return ReadIconGroup(path, groups[static_cast<size_t>(chosen)], icon);
 }
 
-// An icon whose every entry is refused for its size is too large, not damaged.
 // The file's bytes. A file that can't be opened keeps the system's reason
 // (missing, or not readable); anything else is told as not an image, or as too
 // large. A folder is not an image either.
@@ -68,7 +67,8 @@ BOOL DecodeImage(ADDEDFILE& file)
     return FALSE;
 }
 
-BOOL ReadIconFile(const FILEBYTES& bytes, ICONENTRIES& icon)
+// An icon whose every entry is refused for its size is too large, not damaged.
+BOOL ReadAddedIcon(const FILEBYTES& bytes, ICONENTRIES& icon)
 {
     if (ReadIconBytes(bytes.bytes, bytes.size, icon)) return TRUE;
     if (GetLastError() == kBadImage && icon.error == ICONERR_OVER_BUDGET) SetLastError(kTooLarge);
@@ -91,7 +91,7 @@ BOOL ReadAddedFile(LPCWSTR path, ADDEDFILE& file, GROUPCHOOSER choose, void* con
     case FILEKIND_PNG: return DecodeImage(file);
     case FILEKIND_ICO:
     case FILEKIND_CUR:
-        return ReadIconFile(file.bytes, file.icon);
+        return ReadAddedIcon(file.bytes, file.icon);
     case FILEKIND_PE: {
         // The program is read by the system's loader; its bytes are not needed.
         FILEBYTES dropped;

@@ -65,13 +65,7 @@ BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount)
     entry.bitmap = info;
 
     BITMAPINFOHEADER& header = entry.header;
-    header = {};
-    header.biSize = sizeof header;
-    header.biWidth = info.bmWidth;
-    header.biHeight = info.bmHeight;
-    header.biPlanes = 1;
-    header.biBitCount = static_cast<WORD>(bitCount);
-    header.biCompression = BI_RGB;
+    header = MakeInfoHeader(info.bmWidth, info.bmHeight, bitCount);
     std::memset(entry.colorTable, 0, sizeof entry.colorTable);
     entry.colorCount = static_cast<uint32_t>(GetColorTableCount(&header));
     entry.headerSize = sizeof header + 4 * entry.colorCount;

@@ -1,6 +1,7 @@
 // icon/entry_canvas.cpp
 #include "icon/entry_canvas.h"
 
+#include "imaging/bitmap_utils.h"
 #include "imaging/image_limits.h"
 #include "imaging/section_view.h"
 #include "model/win32_holders.h"
@@ -36,12 +37,7 @@ void ConvertSectionRow(const SECTIONVIEW& view, int row, uint32_t* out)
 bool ReadThroughGdi(HBITMAP image, const BITMAP& info, uint32_t* pixels)
 {
     BITMAPINFO request = {};
-    request.bmiHeader.biSize = sizeof request.bmiHeader;
-    request.bmiHeader.biWidth = info.bmWidth;
-    request.bmiHeader.biHeight = info.bmHeight;
-    request.bmiHeader.biPlanes = 1;
-    request.bmiHeader.biBitCount = 32;
-    request.bmiHeader.biCompression = BI_RGB;
+    request.bmiHeader = MakeInfoHeader(info.bmWidth, info.bmHeight, 32);
     ScopedMemoryDC dc(nullptr);
     if (!dc.dc) return false;
     SetLastError(0);

@@ -6,34 +6,22 @@
 // before it is used.
 #include "icon/entry_decoder.h"
 
-#include <cstring>
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "imaging/bitmap_utils.h"
+#include "imaging/dib_header.h"
 #include "imaging/image_limits.h"
 #include "imaging/png_header.h"
 #include "imaging/png_reader.h"
+#include "model/byte_reader.h"
 #include "model/message_ids.h"
 #include "model/win32_holders.h"
 
 namespace {
 
-constexpr uint32_t kCoreHeaderSize = 12;  // BITMAPCOREHEADER
-constexpr uint32_t kInfoHeaderSize = 40;  // BITMAPINFOHEADER
 constexpr uint16_t kPngBitCount = 32;
-
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Read32(const unsigned char* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-bool IsPng(const unsigned char* bytes, size_t size)
-{
-    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return size >= sizeof signature && std::memcmp(bytes, signature, sizeof signature) == 0;
-}
 
 // What a bitmap entry's header says, checked against the entry's bytes.
 struct DIBLAYOUT {
@@ -54,29 +42,16 @@ bool ValidBitCount(uint32_t bits)
 // not all there is no mask: the entry is opaque, as the system draws it.
 ICONERROR ReadDibLayout(const unsigned char* bytes, size_t size, DIBLAYOUT* layout)
 {
-    if (size < 4) return ICONERR_ENTRY_TOO_SHORT;
-    const uint32_t headerSize = Read32(bytes);
-    int64_t width, doubleHeight;
-    uint32_t bits, colors;
-    if (headerSize == kCoreHeaderSize) {
-        if (size < kCoreHeaderSize) return ICONERR_ENTRY_TOO_SHORT;
-        width = Read16(bytes + 4);
-        doubleHeight = Read16(bytes + 6);
-        bits = Read16(bytes + 10);
-        colors = bits <= 8 ? 1u << bits : 0;
-        layout->colorSize = 3;
-    } else if (headerSize == kInfoHeaderSize) {
-        if (size < kInfoHeaderSize) return ICONERR_ENTRY_TOO_SHORT;
-        width = static_cast<int32_t>(Read32(bytes + 4));
-        doubleHeight = static_cast<int32_t>(Read32(bytes + 8));
-        bits = Read16(bytes + 14);
-        if (Read32(bytes + 16) != BI_RGB) return ICONERR_BAD_HEADER;
-        const uint32_t used = Read32(bytes + 32);
-        colors = used ? (used < 256 ? used : 256) : (bits <= 8 ? 1u << bits : 0);
-        layout->colorSize = 4;
-    } else {
-        return ICONERR_BAD_HEADER;
-    }
+    // An entry's header is a core or a plain info header, nothing longer.
+    uint32_t headerSize = 0;
+    if (!ReadU32({bytes, size}, 0, &headerSize)) return ICONERR_ENTRY_TOO_SHORT;
+    if (headerSize != kCoreHeaderSize && headerSize != kInfoHeaderSize) return ICONERR_BAD_HEADER;
+    DIBHEADER dib;
+    if (!ReadDibHeader({bytes, size}, &dib)) return ICONERR_ENTRY_TOO_SHORT;
+    if (dib.compression != BI_RGB) return ICONERR_BAD_HEADER;
+    const int64_t width = dib.width, doubleHeight = dib.height;
+    const uint32_t bits = dib.bitCount, colors = std::min<uint32_t>(DibColorCount(dib), 256);
+    layout->colorSize = dib.colorSize;
     if (!ValidBitCount(bits)) return ICONERR_BAD_BIT_COUNT;
     const int64_t height = doubleHeight / 2;
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) return ICONERR_BAD_SIZE;
@@ -132,7 +107,7 @@ void DrawBitmapEntry(const unsigned char* bytes, const DIBLAYOUT& d, uint32_t* o
         }
         case 16:
             for (size_t x = 0; x < w; ++x) {
-                const uint32_t v = Read16(in + 2 * x);
+                const uint32_t v = GetU16(in + 2 * x);
                 to[x] = Widen5(v & 31) | Widen5(v >> 5 & 31) << 8 | Widen5(v >> 10 & 31) << 16;
             }
             break;
@@ -140,7 +115,7 @@ void DrawBitmapEntry(const unsigned char* bytes, const DIBLAYOUT& d, uint32_t* o
             for (size_t x = 0; x < w; ++x) to[x] = in[3 * x] | in[3 * x + 1] << 8 | in[3 * x + 2] << 16;
             break;
         default:
-            for (size_t x = 0; x < w; ++x) to[x] = Read32(in + 4 * x);
+            for (size_t x = 0; x < w; ++x) to[x] = GetU32(in + 4 * x);
             break;
         }
         if (ownAlpha) continue;
@@ -205,18 +180,26 @@ ICONERROR DecodePngEntry(const unsigned char* bytes, uint32_t size, ICONENTRY& e
 
 ENTRYBUDGET MakeEntryBudget() { return ENTRYBUDGET{kMaxBitmapBytes}; }
 
+ICONERROR RefuseIconEntry(ICONENTRIES& icon, ICONERROR why)
+{
+    try {
+        icon.outcomes.push_back(why);
+    } catch (const std::bad_alloc&) {
+        return ICONERR_NO_MEMORY;
+    }
+    if (icon.refused++ == 0) icon.error = why;
+    return ICONERR_NONE;
+}
+
 ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursorRecord, const unsigned char* bytes,
                        uint32_t size, ENTRYBUDGET& budget)
 {
     try {
         ICONENTRY entry;
-        const ICONERROR error = IsPng(bytes, size) ? DecodePngEntry(bytes, size, entry, budget)
-                                                   : DecodeBitmapEntry(bytes, size, entry, budget);
+        const ICONERROR error = HasPngSignature(bytes, size) ? DecodePngEntry(bytes, size, entry, budget)
+                                                             : DecodeBitmapEntry(bytes, size, entry, budget);
         if (error == ICONERR_NO_MEMORY) return error;
-        if (error != ICONERR_NONE) {
-            if (icon.refused++ == 0) icon.error = error;
-            return ICONERR_NONE;
-        }
+        if (error != ICONERR_NONE) return RefuseIconEntry(icon, error);
         // Held here until the list has taken the entry.
         ScopedGdiObject<HBITMAP> image(entry.image);
         entry.record = record;
@@ -225,7 +208,9 @@ ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursor
             entry.record.bitCount = static_cast<uint16_t>(entry.png ? kPngBitCount : entry.bitCount);
         }
         entry.bytes.Append(bytes, size);
+        icon.outcomes.reserve(icon.outcomes.size() + 1);
         icon.entries.push_back(std::move(entry));
+        icon.outcomes.push_back(ICONERR_NONE);
         image.Release();
         return ICONERR_NONE;
     } catch (const std::bad_alloc&) {
@@ -241,7 +226,10 @@ BOOL FinishIconRead(ICONENTRIES& icon, ICONERROR error)
     }
     const uint32_t refused = icon.refused;
     const ICONERROR first = icon.error;
+    std::vector<ICONERROR> outcomes;
+    outcomes.swap(icon.outcomes);
     ClearIconEntries(icon);
+    icon.outcomes.swap(outcomes);
     icon.refused = refused;
     icon.error = error != ICONERR_NONE ? error : first != ICONERR_NONE ? first : ICONERR_NO_ENTRIES;
     SetLastError(icon.error == ICONERR_NO_MEMORY ? ERROR_NOT_ENOUGH_MEMORY : static_cast<DWORD>(-IDS_ERR_BADIMAGE));

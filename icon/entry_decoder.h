@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "icon/icon_reader.h"
+#include "icon/icon_entries.h"
 
 // What the entries of one file may take together: their pictures' 32-bit
 // pixels and the bytes they keep. Records may share one entry's bytes, so a
@@ -23,6 +23,11 @@ ENTRYBUDGET MakeEntryBudget();
 ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursorRecord, const unsigned char* bytes,
                        uint32_t size, ENTRYBUDGET& budget);
 
+// Counts an entry as refused for `why` (the first refusal's cause is kept).
+// Returns ICONERR_NO_MEMORY, after which the read must stop, when its outcome
+// could not be kept; else ICONERR_NONE.
+ICONERROR RefuseIconEntry(ICONENTRIES& icon, ICONERROR why);
+
 // The end of every read: TRUE with entries; else the entries are released,
-// the last error set as ReadIconBytes describes, and FALSE.
+// the last error set as ReadIconBytes (icon/icon_reader.h) describes, and FALSE.
 BOOL FinishIconRead(ICONENTRIES& icon, ICONERROR error);

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "icon/icon_reader.h"
+#include "icon/icon_entries.h"
 #include "model/list_item.h"
 
 // Fills `item` from the entry: its image, a 90 x 90 preview, mode 111, the

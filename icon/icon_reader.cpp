@@ -4,6 +4,8 @@
 // may overlap, share bytes or lie in any order.
 #include "icon/icon_reader.h"
 
+#include <new>
+
 #include "icon/entry_decoder.h"
 
 namespace {
@@ -13,34 +15,24 @@ constexpr uint64_t kRecordSize = 16;
 constexpr uint16_t kIconType = 1;
 constexpr uint16_t kCursorType = 2;
 
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Read32(const unsigned char* p)
+ICONERROR ReadEntries(BYTESPAN file, ICONENTRIES& icon)
 {
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-ICONERROR ReadEntries(const unsigned char* bytes, size_t size, ICONENTRIES& icon)
-{
-    if (!bytes || size < kHeaderSize || Read16(bytes) != 0) return ICONERR_NOT_AN_ICON;
-    const uint16_t type = Read16(bytes + 2);
-    if (type != kIconType && type != kCursorType) return ICONERR_NOT_AN_ICON;
-    const uint32_t count = Read16(bytes + 4);
-    if (count == 0) return ICONERR_NO_ENTRIES;
-    // Checked before anything is made for the entries: a large count in a small file costs nothing.
-    if (kHeaderSize + kRecordSize * count > size) return ICONERR_TRUNCATED_DIRECTORY;
-    if (count > kMaxIconEntries) return ICONERR_TOO_MANY_ENTRIES;
-
+    ICONDIRECTORY directory;
+    const ICONERROR refused = ReadIconDirectory(file, &directory);
+    if (refused != ICONERR_NONE) return refused;
+    try {
+        icon.outcomes.reserve(directory.count);
+    } catch (const std::bad_alloc&) {
+        return ICONERR_NO_MEMORY;
+    }
     ENTRYBUDGET budget = MakeEntryBudget();
-    for (uint32_t i = 0; i < count; ++i) {
-        const unsigned char* r = bytes + kHeaderSize + kRecordSize * i;
-        const ENTRYRECORD record = {r[0], r[1], r[2], r[3], Read16(r + 4), Read16(r + 6)};
-        const uint64_t length = Read32(r + 8), offset = Read32(r + 12);
-        if (offset > size || length > size - offset) {
-            if (icon.refused++ == 0) icon.error = ICONERR_ENTRY_OUTSIDE_FILE;
-            continue;
-        }
-        const ICONERROR error = AddIconEntry(icon, record, type == kCursorType, bytes + offset,
-                                             static_cast<uint32_t>(length), budget);
+    for (uint32_t i = 0; i < directory.count; ++i) {
+        const ICONFILERECORD r = GetIconFileRecord(directory, i);
+        ICONERROR error;
+        if (SpanHolds(file.size, r.offset, r.bytes))
+            error = AddIconEntry(icon, r.record, directory.cursor, file.bytes + r.offset, r.bytes, budget);
+        else
+            error = RefuseIconEntry(icon, ICONERR_ENTRY_OUTSIDE_FILE);
         if (error != ICONERR_NONE) return error;
     }
     return ICONERR_NONE;
@@ -48,33 +40,30 @@ ICONERROR ReadEntries(const unsigned char* bytes, size_t size, ICONENTRIES& icon
 
 }  // namespace
 
-const char* IconErrorName(ICONERROR error)
+ICONERROR ReadIconDirectory(BYTESPAN file, ICONDIRECTORY* directory)
 {
-    static const char* const names[] = {
-        "ICONERR_NONE",           "ICONERR_NOT_AN_ICON",       "ICONERR_TRUNCATED_DIRECTORY",
-        "ICONERR_NO_ENTRIES",     "ICONERR_TOO_MANY_ENTRIES",  "ICONERR_ENTRY_OUTSIDE_FILE",
-        "ICONERR_MISSING_RESOURCE", "ICONERR_ENTRY_TOO_SHORT", "ICONERR_BAD_HEADER",
-        "ICONERR_BAD_SIZE",       "ICONERR_BAD_BIT_COUNT",     "ICONERR_PIXELS_TRUNCATED",
-        "ICONERR_BAD_PNG",        "ICONERR_OVER_BUDGET",       "ICONERR_NO_MEMORY",
-    };
-    static_assert(sizeof names / sizeof names[0] == ICONERR_NO_MEMORY + 1, "a name for every error");
-    const unsigned index = static_cast<unsigned>(error);
-    return index < sizeof names / sizeof names[0] ? names[index] : "ICONERR_?";
+    uint16_t reserved = 0, type = 0, count = 0;
+    if (!file.bytes || !ReadU16(file, 0, &reserved) || !ReadU16(file, 2, &type) || !ReadU16(file, 4, &count) ||
+        reserved != 0 || (type != kIconType && type != kCursorType))
+        return ICONERR_NOT_AN_ICON;
+    if (count == 0) return ICONERR_NO_ENTRIES;
+    // Checked before anything is made for the entries: a large count in a small file costs nothing.
+    if (!SpanHolds(file.size, kHeaderSize, kRecordSize * count)) return ICONERR_TRUNCATED_DIRECTORY;
+    if (count > kMaxIconEntries) return ICONERR_TOO_MANY_ENTRIES;
+    directory->cursor = type == kCursorType;
+    directory->count = count;
+    directory->records = file.bytes + kHeaderSize;
+    return ICONERR_NONE;
 }
 
-ICONENTRIES::~ICONENTRIES() { ClearIconEntries(*this); }
-
-void ClearIconEntries(ICONENTRIES& icon)
+ICONFILERECORD GetIconFileRecord(const ICONDIRECTORY& directory, uint32_t index)
 {
-    for (ICONENTRY& entry : icon.entries)
-        if (entry.image) DeleteObject(entry.image);
-    icon.entries.clear();
-    icon.refused = 0;
-    icon.error = ICONERR_NONE;
+    const unsigned char* r = directory.records + kRecordSize * index;
+    return {{r[0], r[1], r[2], r[3], GetU16(r + 4), GetU16(r + 6)}, GetU32(r + 8), GetU32(r + 12)};
 }
 
 BOOL ReadIconBytes(const unsigned char* bytes, size_t size, ICONENTRIES& icon)
 {
     ClearIconEntries(icon);
-    return FinishIconRead(icon, ReadEntries(bytes, size, icon));
+    return FinishIconRead(icon, ReadEntries({bytes, size}, icon));
 }

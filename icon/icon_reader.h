@@ -7,66 +7,32 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
-#include "model/data_stream.h"
-#include "model/list_item.h"
+#include "icon/icon_entries.h"
+#include "model/byte_reader.h"
 
-// Why a file, a program's icon group or one of their entries was refused.
-enum ICONERROR {
-    ICONERR_NONE,
-    ICONERR_NOT_AN_ICON,          // the first bytes are not an icon's or a cursor's header
-    ICONERR_TRUNCATED_DIRECTORY,  // the directory (or a group's) does not fit in the bytes
-    ICONERR_NO_ENTRIES,           // a count of 0, or a program without icons
-    ICONERR_TOO_MANY_ENTRIES,     // more than kMaxIconEntries
-    ICONERR_ENTRY_OUTSIDE_FILE,   // offset or size past the end of the file
-    ICONERR_MISSING_RESOURCE,     // a program's group names an icon it does not hold
-    ICONERR_ENTRY_TOO_SHORT,      // no room for a header: a zero-length entry
-    ICONERR_BAD_HEADER,           // neither a 12- nor a 40-byte header, or compressed
-    ICONERR_BAD_SIZE,             // width or height 0, negative or larger than the program holds
-    ICONERR_BAD_BIT_COUNT,        // not 1, 4, 8, 16, 24 or 32 bits per pixel
-    ICONERR_PIXELS_TRUNCATED,     // the colour table or the colour image runs past the entry
-    ICONERR_BAD_PNG,              // the PNG reader refused the entry
-    ICONERR_OVER_BUDGET,          // the file's pictures together are larger than the program holds
-    ICONERR_NO_MEMORY,            // the system ran out of memory or GDI objects
+// The directory of an icon or cursor file: its header and records.
+struct ICONDIRECTORY {
+    bool cursor;             // a cursor's records hold hot spots where an icon's hold planes and bit count
+    uint32_t count;          // records, at most kMaxIconEntries
+    const unsigned char* records;  // `count` records, all inside the file
 };
 
-// The name of an error, for reports ("ICONERR_BAD_PNG").
-const char* IconErrorName(ICONERROR error);
-
-// Files with more entries than this are refused at once: each entry becomes
-// an item with two bitmaps.
-constexpr uint32_t kMaxIconEntries = 1024;
-
-// One readable entry.
-struct ICONENTRY {
-    // The directory record: an icon's, or a program group's, as stored; a
-    // cursor's (whose planes and bit count hold its hot spot) with planes 1
-    // and the entry's own bit count (32 for PNG).
-    ENTRYRECORD record = {};
-    DataStream bytes;          // the entry exactly as stored
-    HBITMAP image = nullptr;   // a 32-bit bottom-up DIB section, straight alpha
-    int width = 0, height = 0; // the entry's own size: its header's or its PNG's
-    int bitCount = 0;          // bits per pixel of a bitmap entry; 0 for PNG
-    bool png = false;
+// One record of the directory: its first eight bytes as stored, and where it
+// says the entry lies (which may be outside the file).
+struct ICONFILERECORD {
+    ENTRYRECORD record;
+    uint32_t bytes, offset;
 };
 
-// The readable entries of an icon, a cursor or a program's icon group, in
-// their order. The record owns the entries' images and deletes those it still
-// holds when it goes; a caller takes one by setting its `image` to null.
-struct ICONENTRIES {
-    std::vector<ICONENTRY> entries;
-    uint32_t refused = 0;            // entries that could not be read
-    ICONERROR error = ICONERR_NONE;  // why the whole was refused, else why the first entry was
+// Reads the header of an icon or cursor file held in memory and checks that
+// its records lie inside it. ICONERR_NONE, or why the whole file is refused:
+// ICONERR_NOT_AN_ICON, ICONERR_NO_ENTRIES, ICONERR_TRUNCATED_DIRECTORY or
+// ICONERR_TOO_MANY_ENTRIES.
+ICONERROR ReadIconDirectory(BYTESPAN file, ICONDIRECTORY* directory);
 
-    ICONENTRIES() = default;
-    ~ICONENTRIES();
-    ICONENTRIES(const ICONENTRIES&) = delete;
-    ICONENTRIES& operator=(const ICONENTRIES&) = delete;
-};
-
-// Deletes the entries' images and empties the record.
-void ClearIconEntries(ICONENTRIES& icon);
+// Record `index` (below the directory's count).
+ICONFILERECORD GetIconFileRecord(const ICONDIRECTORY& directory, uint32_t index);
 
 // Reads an icon (.ico) or cursor (.cur) file held in memory; never reads
 // outside the `size` bytes. TRUE when at least one entry was read (the others

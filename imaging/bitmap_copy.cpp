@@ -20,12 +20,7 @@ HBITMAP CreateScaledSection(HBITMAP source, int width, int height, int bitCount)
 HBITMAP CreateBlankSection(HDC dc, int width, int height, int bitCount, void** bits)
 {
     BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = static_cast<WORD>(bitCount);
-    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader = MakeInfoHeader(width, height, bitCount);
     return CreateDIBSection(dc, &info, DIB_RGB_COLORS, bits, nullptr, 0);
 }
 

@@ -7,6 +7,10 @@
 
 int GetColorTableCount(const BITMAPINFOHEADER* header);
 
+// The header of an uncompressed width x height DIB of `bitCount` bits per
+// pixel (bottom-up for a positive height); every other field is 0.
+BITMAPINFOHEADER MakeInfoHeader(int width, int height, int bitCount);
+
 // Draws the whole source over width x height of the destination; neither may
 // be selected into a device context.
 BOOL StretchBitmap(HBITMAP destination, HBITMAP source, int width, int height, int stretchMode);

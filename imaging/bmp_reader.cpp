@@ -5,79 +5,47 @@
 #include <cstdint>
 #include <cstring>
 
+#include "imaging/dib_header.h"
 #include "imaging/file_bytes.h"
 #include "imaging/image_limits.h"
 #include "model/message_ids.h"
-#include "model/system_path.h"
 #include "model/win32_holders.h"
 
 namespace {
 
 constexpr DWORD kFileHeaderSize = 14;
-constexpr DWORD kMaxPixelOffset = 1078;  // 14 + 40 + a full 256-entry colour table
-constexpr DWORD kInfoBlockSize = kMaxPixelOffset - kFileHeaderSize;
 constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
 constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 
-uint16_t Read16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Read32(const unsigned char* p)
-{
-    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+constexpr uint32_t kAlphaBitfields = 6;  // BI_ALPHABITFIELDS
 
-// Reads exactly `size` bytes; a file that ends early is not a sound bitmap.
-bool ReadExactly(HANDLE file, void* buffer, DWORD size, DWORD* error)
+// Where the pixels begin, from the file header: false unless the bytes begin
+// with "BM" and the pixels after the file header, inside the file.
+bool ReadFileHeader(BYTESPAN file, uint32_t* pixelOffset)
 {
-    DWORD read = 0;
-    if (!ReadFile(file, buffer, size, &read, nullptr)) {
-        *error = GetLastError();
-        return false;
-    }
-    if (read != size) {
-        *error = kBadImage;
-        return false;
-    }
-    return true;
+    uint16_t type = 0;
+    if (!ReadU16(file, 0, &type) || type != 0x4D42 || !ReadU32(file, 10, pixelOffset)) return false;
+    return *pixelOffset > kFileHeaderSize && *pixelOffset < file.size;
 }
 
 // The system's DIB functions take no lengths: they read what the header tells
 // them. So the header is checked against what was really read before they see it.
 // 0 when the blocks fit; kTooLarge for a sound header of an image larger than
 // the program can hold; kBadImage otherwise.
-DWORD DibFitsBlocks(const unsigned char* info, size_t infoSize, const unsigned char* pixels, size_t pixelSize,
-                    long long* scanLines)
+DWORD DibFitsBlocks(BYTESPAN info, BYTESPAN pixels, DIBHEADER* dib, long long* scanLines)
 {
-    if (infoSize < 4) return kBadImage;
-    const uint32_t headerSize = Read32(info);
-    if (headerSize > infoSize) return kBadImage;
-
-    long long width, height;
-    uint32_t bits, compression, colors, entrySize;
-    uint64_t tableOffset;
-    if (headerSize == sizeof(BITMAPCOREHEADER)) {
-        width = Read16(info + 4);
-        height = Read16(info + 6);
-        bits = Read16(info + 10);
-        compression = BI_RGB;
-        colors = bits <= 8 ? 1u << bits : 0;
-        entrySize = 3;
-        tableOffset = headerSize;
-    } else if (headerSize >= sizeof(BITMAPINFOHEADER)) {
-        width = static_cast<int32_t>(Read32(info + 4));
-        height = static_cast<int32_t>(Read32(info + 8));
-        bits = Read16(info + 14);
-        compression = Read32(info + 16);
-        const uint32_t used = Read32(info + 32);
-        colors = used ? used : (bits <= 8 ? 1u << bits : 0);
-        entrySize = 4;
+    if (!ReadDibHeader(info, dib)) return kBadImage;
+    const uint32_t bits = dib->bitCount, compression = dib->compression;
+    uint64_t tableOffset = dib->size;
+    if (dib->size >= kInfoHeaderSize) {
         // Masks follow a 40-byte header; longer headers hold them inside.
-        const uint32_t masks = compression == BI_BITFIELDS ? 12 : compression == 6 /* BI_ALPHABITFIELDS */ ? 16 : 0;
-        tableOffset = headerSize > sizeof(BITMAPINFOHEADER) + masks ? headerSize : sizeof(BITMAPINFOHEADER) + masks;
-    } else {
-        return kBadImage;
+        const uint32_t masks = compression == BI_BITFIELDS ? 12 : compression == kAlphaBitfields ? 16 : 0;
+        if (tableOffset < kInfoHeaderSize + masks) tableOffset = kInfoHeaderSize + masks;
     }
-    if (tableOffset + static_cast<uint64_t>(colors) * entrySize > infoSize) return kBadImage;
+    if (!SpanHolds(info.size, tableOffset, static_cast<uint64_t>(DibColorCount(*dib)) * dib->colorSize))
+        return kBadImage;
 
+    const long long width = dib->width, height = dib->height;
     const long long lines = height < 0 ? -height : height;
     if (width <= 0 || lines == 0) return kBadImage;
     // A size past the limits is told apart from damage only for a depth that exists.
@@ -89,37 +57,30 @@ DWORD DibFitsBlocks(const unsigned char* info, size_t infoSize, const unsigned c
     switch (compression) {
     case BI_RGB:
     case BI_BITFIELDS:
-    case 6:
-        if (pixelSize < bitmapBytes) return kBadImage;
+    case kAlphaBitfields:
+        if (pixels.size < bitmapBytes) return kBadImage;
         break;
     case BI_RLE8:
     case BI_RLE4: {
         // Top-down RLE does not exist; the stream is walked before GDI decodes it.
         if (height < 0 || bits != (compression == BI_RLE8 ? 8u : 4u)) return kBadImage;
-        const uint32_t declared = Read32(info + 20);
-        if (declared > pixelSize) return kBadImage;
-        if (!RleStaysInside(pixels, declared ? declared : pixelSize, static_cast<int>(bits), width, lines))
+        const uint32_t declared = dib->sizeImage;
+        if (declared > pixels.size) return kBadImage;
+        if (!RleStaysInside(pixels.bytes, declared ? declared : pixels.size, static_cast<int>(bits), width, lines))
             return kBadImage;
         break;
     }
-    default: {
-        const uint32_t declared = Read32(info + 20);
-        if (declared > pixelSize) return kBadImage;
+    default:
+        if (dib->sizeImage > pixels.size) return kBadImage;
         break;
-    }
     }
     *scanLines = lines;
     return 0;
 }
 
-bool IsUncompressed(const unsigned char* info, size_t infoSize)
+bool IsUncompressed(const DIBHEADER& dib)
 {
-    if (infoSize < 4) return false;
-    const uint32_t headerSize = Read32(info);
-    if (headerSize == sizeof(BITMAPCOREHEADER)) return true;
-    if (headerSize < sizeof(BITMAPINFOHEADER) || headerSize > infoSize) return false;
-    const uint32_t compression = Read32(info + 16);
-    return compression == BI_RGB || compression == BI_BITFIELDS || compression == 6 /* BI_ALPHABITFIELDS */;
+    return dib.compression == BI_RGB || dib.compression == BI_BITFIELDS || dib.compression == kAlphaBitfields;
 }
 
 // Pixels checked by DibFitsBlocks (`infoSize` bytes of headers and colour
@@ -138,7 +99,8 @@ HBITMAP DecodeWithGdi(const unsigned char* info, size_t infoSize, const void* pi
         return nullptr;
     }
     std::memcpy(uncompressed.block, info, infoSize);
-    if (infoSize >= sizeof(BITMAPINFOHEADER) && Read32(info) >= sizeof(BITMAPINFOHEADER)) {
+    DIBHEADER dib;
+    if (ReadDibHeader({info, infoSize}, &dib) && dib.size >= kInfoHeaderSize) {
         auto* header = static_cast<BITMAPINFOHEADER*>(uncompressed.block);
         header->biCompression = BI_RGB;
         header->biSizeImage = 0;
@@ -164,37 +126,16 @@ HBITMAP DecodeWithGdi(const unsigned char* info, size_t infoSize, const void* pi
     return bitmap.Release();
 }
 
-// Compressed pixels: read whole, their stream checked, then decoded by GDI.
-HBITMAP DecodeThroughGdi(ScopedFile& file, unsigned char* info, DWORD infoSize, DWORD pixelSize)
-{
-    ScopedHeapBlock pixels(pixelSize);
-    if (!pixels.block) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    DWORD error = 0;
-    if (!ReadExactly(file.handle, pixels.block, pixelSize, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    long long scanLines = 0;
-    if (const DWORD unfit = DibFitsBlocks(info, infoSize, pixels.bytes(), pixelSize, &scanLines)) {
-        SetLastError(unfit);
-        return nullptr;
-    }
-    return DecodeWithGdi(info, infoSize, pixels.block, scanLines);
-}
-
 }  // namespace
 
 bool BmpBlocksPresent(const unsigned char* file, size_t size)
 {
-    if (size < kFileHeaderSize || Read16(file) != 0x4D42) return false;
-    const uint32_t pixelOffset = Read32(file + 10);
-    if (pixelOffset <= kFileHeaderSize || pixelOffset >= size) return false;
+    uint32_t pixelOffset = 0;
+    if (!file || !ReadFileHeader({file, size}, &pixelOffset)) return false;
+    DIBHEADER dib;
     long long scanLines = 0;
-    return DibFitsBlocks(file + kFileHeaderSize, size - kFileHeaderSize, file + pixelOffset, size - pixelOffset,
-                         &scanLines) == 0;
+    return DibFitsBlocks({file + kFileHeaderSize, size - kFileHeaderSize}, {file + pixelOffset, size - pixelOffset},
+                         &dib, &scanLines) == 0;
 }
 
 bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, long long width, long long height)
@@ -232,96 +173,26 @@ bool RleStaysInside(const unsigned char* data, size_t size, int bitsPerPixel, lo
     return true;  // a stream that stops without its end mark leaves the rest unset
 }
 
-HBITMAP LoadBmpFile(LPCWSTR path)
-{
-    ScopedFile file(CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.handle == INVALID_HANDLE_VALUE) return nullptr;
-
-    DWORD error = 0;
-    unsigned char header[kFileHeaderSize];
-    if (!ReadExactly(file.handle, header, sizeof header, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    const uint32_t fileSize = Read32(header + 2);
-    const uint32_t pixelOffset = Read32(header + 10);
-    if (Read16(header) != 0x4D42 || Read16(header + 6) != 0 || Read16(header + 8) != 0 || fileSize <= pixelOffset ||
-        pixelOffset <= kFileHeaderSize || pixelOffset > kMaxPixelOffset) {
-        SetLastError(kBadImage);
-        return nullptr;
-    }
-
-    // The declared size must really be there before a buffer is made for it.
-    LARGE_INTEGER actualSize;
-    if (!GetFileSizeEx(file.handle, &actualSize)) return nullptr;
-    if (static_cast<ULONGLONG>(actualSize.QuadPart) < fileSize) {
-        SetLastError(kBadImage);
-        return nullptr;
-    }
-
-    const DWORD pixelSize = fileSize - pixelOffset;
-    const DWORD infoSize = pixelOffset - kFileHeaderSize;
-    unsigned char info[kInfoBlockSize] = {};
-    if (!ReadExactly(file.handle, info, infoSize, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    // Uncompressed pixels are already in the section's own layout: they are
-    // read straight into it. Compressed ones go through the system's decoder.
-    if (!IsUncompressed(info, infoSize)) return DecodeThroughGdi(file, info, infoSize, pixelSize);
-
-    long long scanLines = 0;
-    if (const DWORD unfit = DibFitsBlocks(info, infoSize, nullptr, pixelSize, &scanLines)) {
-        SetLastError(unfit);
-        return nullptr;
-    }
-    void* bits = nullptr;
-    SetLastError(0);
-    ScopedGdiObject<HBITMAP> bitmap(
-        CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(info), DIB_RGB_COLORS, &bits, nullptr, 0));
-    BITMAP section = {};
-    if (!bitmap.handle || !bits || !GetObjectW(bitmap.handle, sizeof section, &section)) {
-        if (GetLastError() == 0) SetLastError(kBadImage);
-        return nullptr;
-    }
-    const DWORD bytes = static_cast<DWORD>(section.bmWidthBytes) * static_cast<DWORD>(section.bmHeight);
-    if (bytes > pixelSize) {
-        SetLastError(kBadImage);
-        return nullptr;
-    }
-    if (!ReadExactly(file.handle, bits, bytes, &error)) {
-        SetLastError(error);
-        return nullptr;
-    }
-    SetLastError(0);
-    return bitmap.Release();
-}
-
 HBITMAP DecodeBmpBytes(const unsigned char* file, size_t size)
 {
     // As BmpBlocksPresent, keeping the reason: a sound image past the limits, or damage.
-    if (!file || size < kFileHeaderSize || Read16(file) != 0x4D42) {
-        SetLastError(kBadImage);
-        return nullptr;
-    }
-    const uint32_t pixelOffset = Read32(file + 10);
-    if (pixelOffset <= kFileHeaderSize || pixelOffset >= size) {
+    uint32_t pixelOffset = 0;
+    if (!file || !ReadFileHeader({file, size}, &pixelOffset)) {
         SetLastError(kBadImage);
         return nullptr;
     }
     const size_t pixelSize = size - pixelOffset;
+    DIBHEADER dib;
     long long scanLines = 0;
-    if (const DWORD unfit =
-            DibFitsBlocks(file + kFileHeaderSize, size - kFileHeaderSize, file + pixelOffset, pixelSize, &scanLines)) {
+    if (const DWORD unfit = DibFitsBlocks({file + kFileHeaderSize, size - kFileHeaderSize},
+                                          {file + pixelOffset, pixelSize}, &dib, &scanLines)) {
         SetLastError(unfit);
         return nullptr;
     }
 
     // The system's functions read the headers in place: they get an aligned
     // copy of what they read, the header with its masks and colour table.
-    const uint32_t headerSize = Read32(file + kFileHeaderSize);
-    const uint64_t wanted = static_cast<uint64_t>(headerSize) + 16 + 256 * 4;
+    const uint64_t wanted = static_cast<uint64_t>(dib.size) + 16 + 256 * 4;
     const size_t infoSize = static_cast<size_t>(std::min<uint64_t>(size - kFileHeaderSize,
                                                                    std::max<uint64_t>(pixelOffset - kFileHeaderSize, wanted)));
     ScopedHeapBlock info(infoSize);
@@ -330,7 +201,7 @@ HBITMAP DecodeBmpBytes(const unsigned char* file, size_t size)
         return nullptr;
     }
     std::memcpy(info.block, file + kFileHeaderSize, infoSize);
-    if (!IsUncompressed(info.bytes(), infoSize))
+    if (!IsUncompressed(dib))
         return DecodeWithGdi(info.bytes(), infoSize, file + pixelOffset, scanLines);
 
     // Uncompressed pixels are already in the section's own layout.

@@ -12,11 +12,6 @@
 // largest pixel data.
 constexpr uint64_t kMaxBmpFileBytes = kMaxBitmapBytes + 65536;
 
-// Reads a BMP file into a new DIB section of the file's own depth, colour
-// table and row order; the caller deletes it. Null on failure, with the last
-// error -10010 for a file that is not a sound bitmap, else the system's error.
-HBITMAP LoadBmpFile(LPCWSTR path);
-
 // Decodes a BMP file held in memory into a new DIB section of the file's own
 // depth, colour table and row order, as the system's bitmap loader makes it;
 // never reads outside the `size` bytes. Null on failure, with the last error

@@ -1,13 +1,12 @@
 // imaging/file_kind.cpp
 #include "imaging/file_kind.h"
 
-#include <cstring>
+#include "imaging/png_header.h"
 
 FILEKIND DetectFileKind(const unsigned char* bytes, size_t size)
 {
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (!bytes) return FILEKIND_UNKNOWN;
-    if (size >= sizeof png && std::memcmp(bytes, png, sizeof png) == 0) return FILEKIND_PNG;
+    if (HasPngSignature(bytes, size)) return FILEKIND_PNG;
     if (size >= 4 && bytes[0] == 0 && bytes[1] == 0 && bytes[3] == 0) {
         if (bytes[2] == 1) return FILEKIND_ICO;
         if (bytes[2] == 2) return FILEKIND_CUR;

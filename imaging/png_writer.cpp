@@ -4,8 +4,9 @@
 #include <csetjmp>
 #include <new>
 
-#include "model/win32_holders.h"
+#include "imaging/bitmap_utils.h"
 #include "imaging/image_limits.h"
+#include "model/win32_holders.h"
 
 namespace {
 
@@ -91,12 +92,7 @@ BOOL EncodePng(DataStream& stream, HBITMAP image)
             BITMAPINFOHEADER header;
             RGBQUAD colors[256];
         } info = {};
-        info.header.biSize = sizeof info.header;
-        info.header.biWidth = width;
-        info.header.biHeight = height;
-        info.header.biPlanes = 1;
-        info.header.biBitCount = static_cast<WORD>(depth);
-        info.header.biCompression = BI_RGB;
+        info.header = MakeInfoHeader(width, height, depth);
         if (!GetDIBits(dc.dc, image, 0, height, pixels.block, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS))
             return FALSE;
     }

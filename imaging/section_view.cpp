@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "imaging/bitmap_utils.h"
 #include "imaging/image_limits.h"
 #include "model/win32_holders.h"
 
@@ -46,12 +47,7 @@ bool ViewSectionRows(HBITMAP bitmap, SECTIONVIEW* view)
             BITMAPINFOHEADER header;
             DWORD masks[3];
         } format = {};
-        format.header.biSize = sizeof format.header;
-        format.header.biWidth = width;
-        format.header.biHeight = height;
-        format.header.biPlanes = 1;
-        format.header.biBitCount = section.dsBm.bmBitsPixel;
-        format.header.biCompression = BI_RGB;
+        format.header = MakeInfoHeader(width, height, section.dsBm.bmBitsPixel);
         ScopedHeapBlock gdiRow(rowBytes);  // no exception when memory runs out
         ScopedMemoryDC dc(nullptr);
         if (!gdiRow.block || !dc.dc ||

@@ -100,3 +100,4 @@
 #define IDS_CLI_WRITEFAILED 10059 /* the icon's file, then the system's reason */
 #define IDS_CLI_SIZESTOOLARGE 10060
 #define IDS_CLI_NOOUTPUT 10061
+#define IDS_CLI_REFUSEDENTRY 10062 /* --list: "%u ...（%s）", an entry's index and why Add skips it */

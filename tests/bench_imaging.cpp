@@ -137,16 +137,16 @@ void CompareReadersWithPillow()
         }
     }
     const std::vector<double> pillow = PillowRates(unixPaths);
-    std::printf("\n%-6s %-13s %12s %12s %7s %12s %12s %7s   (megapixels per second, 32-bit files)\n", "size",
-                "picture", "LoadBmpFile", "Pillow BMP", "ratio", "LoadPngFile", "Pillow PNG", "ratio");
+    std::printf("\n%-6s %-13s %14s %12s %7s %12s %12s %7s   (megapixels per second, 32-bit files)\n", "size",
+                "picture", "LoadBitmapFile", "Pillow BMP", "ratio", "LoadPngFile", "Pillow PNG", "ratio");
     for (size_t i = 0; i < files.size(); ++i) {
         const READERFILE& f = files[i];
         const double pixels = static_cast<double>(f.side) * f.side;
         const std::wstring bmp = WindowsPath(f.bmp), png = WindowsPath(f.png);
-        const double bmpRate = Measure(pixels, [&] { DeleteObject(LoadBmpFile(bmp.c_str())); });
+        const double bmpRate = Measure(pixels, [&] { DeleteObject(LoadBitmapFile(bmp.c_str())); });
         const double pngRate = Measure(pixels, [&] { DeleteObject(LoadPngFile(png.c_str())); });
         const double pilBmp = pillow.size() > 2 * i ? pillow[2 * i] : 0, pilPng = pillow.size() > 2 * i + 1 ? pillow[2 * i + 1] : 0;
-        std::printf("%-6d %-13s %12.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", f.side, f.picture, bmpRate, pilBmp,
+        std::printf("%-6d %-13s %14.1f %12.1f %7.2f %12.1f %12.1f %7.2f\n", f.side, f.picture, bmpRate, pilBmp,
                     pilBmp > 0 ? bmpRate / pilBmp : 0.0, pngRate, pilPng, pilPng > 0 ? pngRate / pilPng : 0.0);
         DeleteFileW(bmp.c_str());
         DeleteFileW(png.c_str());
@@ -237,7 +237,7 @@ double CommandLineJobMilliseconds()
 
 int main()
 {
-    std::printf("%-6s %12s %12s %12s %12s %12s   (megapixels per second)\n", "size", "memcpy", "LoadBmpFile",
+    std::printf("%-6s %12s %14s %12s %12s %12s   (megapixels per second)\n", "size", "memcpy", "LoadBitmapFile",
                 "LoadPngFile", "CreatePreview", "EncodePng");
     for (int side : {16, 256, 1024}) {
         const double pixels = static_cast<double>(side) * side;
@@ -261,14 +261,14 @@ int main()
             std::memcpy(copy.data(), bits, bytes);
             bits[0] ^= copy[bytes / 2];  // keeps the copy from being optimised away
         });
-        const double bmpRate = Measure(pixels, [&] { DeleteObject(LoadBmpFile(bmpPath.c_str())); });
+        const double bmpRate = Measure(pixels, [&] { DeleteObject(LoadBitmapFile(bmpPath.c_str())); });
         const double pngRate = Measure(pixels, [&] { DeleteObject(LoadPngFile(pngPath.c_str())); });
         const double previewRate = Measure(pixels, [&] { DeleteObject(CreatePreview(image, 90, 90)); });
         const double encodeRate = Measure(pixels, [&] {
             DataStream png;
             EncodePng(png, image);
         });
-        std::printf("%-6d %12.1f %12.1f %12.1f %12.1f %12.1f\n", side, ceiling, bmpRate, pngRate, previewRate, encodeRate);
+        std::printf("%-6d %12.1f %14.1f %12.1f %12.1f %12.1f\n", side, ceiling, bmpRate, pngRate, previewRate, encodeRate);
 
         HBITMAP mask = MakeSection(side, side, 24);
         const double opaqueRate = Measure(pixels, [&] {

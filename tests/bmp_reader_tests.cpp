@@ -7,31 +7,32 @@
 #include "resources/resource.h"
 
 #include "imaging/bmp_reader.h"
+#include "imaging/dib_header.h"
 #include "model/win32_holders.h"
 #include "support/bitmaps.h"
+#include "support/icon_samples.h"
 #include "support/test_support.h"
 
 namespace {
 
 const DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
 
-// Writes the bytes to a temporary file and reads it back with LoadBmpFile.
+// Decodes the bytes as the program does once it has read a file, placed to
+// end where an inaccessible page begins: a read past them faults.
 struct LOADRESULT {
     HBITMAP bitmap;
     DWORD error;
 };
 LOADRESULT LoadBytes(const std::vector<unsigned char>& bytes)
 {
-    const std::wstring path = TempFilePath(L"reader.bmp");
-    WriteWholeFile(path, bytes.data(), bytes.size());
+    GUARDEDBYTES guarded(bytes.size());
+    const unsigned char* placed = guarded.Place(bytes);
     SetLastError(0xBAD);
-    HBITMAP bitmap = LoadBmpFile(path.c_str());
-    const DWORD error = GetLastError();
-    DeleteFileW(path.c_str());
-    return {bitmap, error};
+    HBITMAP bitmap = DecodeBmpBytes(placed, bytes.size());
+    return {bitmap, GetLastError()};
 }
 
-// The first way the program reads a BMP file, then the reader of its own.
+// The file read whole and decoded, as the program reads a BMP file.
 HBITMAP LoadThroughAddPath(const std::wstring& path) { return LoadBitmapFile(path.c_str()); }
 
 // The reader's first route, kept as the reference for the one that reads
@@ -42,8 +43,12 @@ HBITMAP LoadThroughSetDIBits(const std::wstring& path)
     if (file.size() < 14 + 4) return nullptr;
     const uint32_t offset = file[10] | file[11] << 8 | file[12] << 16 | static_cast<uint32_t>(file[13]) << 24;
     if (offset <= 14 || offset >= file.size()) return nullptr;
-    std::vector<unsigned char> info(file.begin() + 14, file.begin() + offset);
-    info.resize(std::max<size_t>(info.size(), 1064));
+    // The header and colour table as the system's functions read them from a
+    // file in memory: a table longer than the room before the pixels runs on
+    // into them. Room for the longest header, its masks and a full table.
+    const size_t infoEnd = std::min(file.size(), std::max<size_t>(offset, 14 + 124 + 16 + 1024));
+    std::vector<unsigned char> info(file.begin() + 14, file.begin() + infoEnd);
+    info.resize(std::max<size_t>(info.size(), 124 + 16 + 1024));
     auto* header = reinterpret_cast<BITMAPINFO*>(info.data());
     // No DIB section is compressed: the section has the header without its compression.
     std::vector<unsigned char> sectionInfo = info;
@@ -139,20 +144,33 @@ TEST(BmpReader, RefusesBadHeadersAndBlocks)
     };
     const Case cases[] = {
         {"type BA", with(0, {'B', 'A'})},
+        {"offset 14", with(10, le32(14))},
+        {"offset 1079", with(10, le32(1079))},
+        {"pixels fewer than the rows need", with(22, le32(3))},
+        {"huge width", with(18, le32(bigSide)), static_cast<DWORD>(-IDS_ERR_TOOLARGE)},
+        {"negative width", with(18, le32(static_cast<uint32_t>(-3)))},
+        {"header size 0", with(14, le32(0))},
+        {"colour count beyond the block", with(46, le32(300))},
+        {"bit fields without masks", with(30, le32(BI_BITFIELDS))},
+    };
+    for (const Case& c : cases) {
+        LOADRESULT r = LoadBytes(c.bytes);
+        EXPECT_EQ(r.bitmap, nullptr) << c.what;
+        EXPECT_EQ(r.error, c.error) << c.what;
+        if (r.bitmap) DeleteObject(r.bitmap);
+    }
+
+    // Fields the reader does not go by, as the system's loader does not: the
+    // file header's size and reserved words (the pixels are where its offset
+    // says), a header that runs into the pixels but not past the file, and a
+    // full colour table after a long header.
+    const Case read[] = {
         {"reserved 1", with(6, {1, 0})},
         {"reserved 2", with(8, {0, 1})},
         {"size 0", with(2, le32(0))},
         {"size equal to offset", with(2, le32(54))},
-        {"offset 14", with(10, le32(14))},
-        {"offset 1079", with(10, le32(1079))},
         {"size past the end of the file", with(2, le32(79))},
-        {"pixels fewer than the rows need", with(22, le32(3))},
-        {"huge width", with(18, le32(bigSide)), static_cast<DWORD>(-IDS_ERR_TOOLARGE)},
-        {"negative width", with(18, le32(static_cast<uint32_t>(-3)))},
         {"header longer than its block", with(14, le32(41))},
-        {"header size 0", with(14, le32(0))},
-        {"colour count beyond the block", with(46, le32(300))},
-        {"bit fields without masks", with(30, le32(BI_BITFIELDS))},
         {"a 256-colour file with a 108-byte header",
          [] {
              Bytes b;
@@ -162,15 +180,13 @@ TEST(BmpReader, RefusesBadHeadersAndBlocks)
              return b.data;
          }()},
     };
-    for (const Case& c : cases) {
-        LOADRESULT r = LoadBytes(c.bytes);
-        EXPECT_EQ(r.bitmap, nullptr) << c.what;
-        EXPECT_EQ(r.error, c.error) << c.what;
-        if (r.bitmap) DeleteObject(r.bitmap);
+    for (const Case& c : read) {
+        ScopedGdiObject<HBITMAP> bitmap(LoadBytes(c.bytes).bitmap);
+        EXPECT_NE(bitmap.handle, nullptr) << c.what;
     }
 
     SetLastError(0);
-    EXPECT_EQ(LoadBmpFile(TestDataPath(L"no such file.bmp").c_str()), nullptr);
+    EXPECT_EQ(LoadThroughAddPath(TestDataPath(L"no such file.bmp")), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -188,6 +204,43 @@ TEST(BmpReader, RefusesAFileCutAnywhere)
     LOADRESULT r = LoadBytes(whole);
     EXPECT_NE(r.bitmap, nullptr);
     DeleteObject(r.bitmap);
+}
+
+// Every header length, cut anywhere, placed to end at an inaccessible page:
+// no field past the end is read, and a whole header gives its fields.
+TEST(DibHeader, ReadsNoFieldPastTheBytes)
+{
+    for (uint32_t size : {12u, 40u, 108u, 124u}) {
+        Bytes b;
+        if (size == 12) {
+            b.u32(12).u16(300).u16(200).u16(1).u16(8);
+        } else {
+            b.u32(size).u32(static_cast<uint32_t>(-300)).u32(200).u16(1).u16(32).u32(BI_BITFIELDS).u32(7);
+            b.u32(0).u32(0).u32(5).u32(0).fill(size - 40, 0xEE);
+        }
+        GUARDEDBYTES guarded(b.data.size());
+        for (size_t cut = 0; cut < b.data.size(); ++cut) {
+            const std::vector<unsigned char> part(b.data.begin(), b.data.begin() + cut);
+            DIBHEADER header;
+            EXPECT_FALSE(ReadDibHeader({guarded.Place(part), cut}, &header)) << size << " cut at " << cut;
+        }
+        DIBHEADER header;
+        ASSERT_TRUE(ReadDibHeader({guarded.Place(b.data), b.data.size()}, &header)) << size;
+        EXPECT_EQ(header.size, size);
+        EXPECT_EQ(header.width, size == 12 ? 300 : -300);
+        EXPECT_EQ(header.height, 200);
+        EXPECT_EQ(header.bitCount, size == 12 ? 8 : 32);
+        EXPECT_EQ(header.compression, size == 12 ? static_cast<uint32_t>(BI_RGB) : BI_BITFIELDS);
+        EXPECT_EQ(header.sizeImage, size == 12 ? 0u : 7u);
+        EXPECT_EQ(DibColorCount(header), size == 12 ? 256u : 5u);
+    }
+    // Sizes that are no header's.
+    for (uint32_t size : {0u, 4u, 11u, 13u, 39u, 0xFFFFFFFFu}) {
+        Bytes b;
+        b.u32(size).fill(200, 0);
+        DIBHEADER header;
+        EXPECT_FALSE(ReadDibHeader({b.data.data(), b.data.size()}, &header)) << size;
+    }
 }
 
 TEST(BmpReader, RleStreamsMustStayInsideTheImage)
@@ -281,7 +334,7 @@ TEST(BmpCorpus, EveryFileReadsAsThroughSetDIBits)
     int compared = 0;
     for (const wchar_t* folder : {L"bmpsuite/g", L"bmpsuite/q", L"bmpsuite/b", L"bmpsuite/x", L"pngsuite/bmp"}) {
         for (const std::wstring& path : ListFiles(TestDataPath(folder), L"*.bmp")) {
-            HBITMAP fast = LoadBmpFile(path.c_str());
+            HBITMAP fast = LoadThroughAddPath(path);
             if (!fast) continue;  // refused files are the other tests' business
             HBITMAP reference = LoadThroughSetDIBits(path);
             EXPECT_EQ(Contents(fast), Contents(reference)) << path;
@@ -317,47 +370,27 @@ TEST(BmpCorpus, GoodFilesAreReadWithTheirSizeDepthAndPixels)
         EXPECT_EQ(info.bmWidth, width) << path;
         EXPECT_EQ(info.bmHeight, std::abs(height)) << path;
         EXPECT_EQ(info.bmBitsPixel, bits) << path;
-
-        // Whenever the reader of our own takes the file, it agrees with the system's loader.
-        SetLastError(0);
-        ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
-        if (own.handle) {
-            EXPECT_EQ(BitmapInfo(own.handle).bmBitsPixel, bits) << path;
-            EXPECT_EQ(ReadPixels32(own.handle).size(), static_cast<size_t>(width) * std::abs(height)) << path;
-        } else {
-            EXPECT_NE(GetLastError(), 0u) << path;
-        }
+        EXPECT_EQ(ReadPixels32(added.handle).size(), static_cast<size_t>(width) * std::abs(height)) << path;
     }
 
     // Pixels: each way of storing the picture gives the reference's colours.
     for (const SAMEPICTURE& same : samePictures) {
         const std::wstring path = TestDataPath(L"bmpsuite/g/" + FromUtf8(same.file));
-        ScopedGdiObject<HBITMAP> reference(LoadBmpFile(TestDataPath(L"bmpsuite/g/" + FromUtf8(same.reference)).c_str()));
+        ScopedGdiObject<HBITMAP> reference(LoadThroughAddPath(TestDataPath(L"bmpsuite/g/" + FromUtf8(same.reference))));
         ASSERT_NE(reference.handle, nullptr) << same.reference;
-        ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
-        if (own.handle) {
-            EXPECT_LE(MaxDifference(ReadPixels32(own.handle), ReadPixels32(reference.handle)), same.tolerance)
-                << same.file;
-        }
         ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
-        // Wine's loader flips top-down files and maps OS/2 palettes to other colours.
-        const bool wineLoaderDefect = !strcmp(same.file, "pal8os2.bmp") || !strcmp(same.file, "pal8topdown.bmp");
-        if (!wineLoaderDefect) {
-            EXPECT_LE(MaxDifference(ReadPixels32(added.handle), ReadPixels32(reference.handle)), same.tolerance)
-                << same.file;
-        }
+        ASSERT_NE(added.handle, nullptr) << same.file;
+        EXPECT_LE(MaxDifference(ReadPixels32(added.handle), ReadPixels32(reference.handle)), same.tolerance)
+            << same.file;
     }
 }
 
-TEST(BmpCorpus, EditorWrittenFilesMatchTheirPngOriginals)
+TEST(BmpCorpus, EditorWrittenFilesAreRead)
 {
     int compared = 0;
     for (const std::wstring& path : ListFiles(TestDataPath(L"pngsuite/bmp"), L"*.bmp")) {
-        ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
         ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
-        ASSERT_NE(own.handle, nullptr) << path;
         ASSERT_NE(added.handle, nullptr) << path;
-        EXPECT_EQ(ReadPixels32(own.handle), ReadPixels32(added.handle)) << path;
         ++compared;
     }
     EXPECT_GT(compared, 150);
@@ -366,15 +399,15 @@ TEST(BmpCorpus, EditorWrittenFilesMatchTheirPngOriginals)
 TEST(BmpCorpus, QuestionableAndBadFilesAreReadOrRefusedCleanly)
 {
     // Bad files whose damage can't hurt a reader that checks its blocks: wrong
-    // densities, a wrong image size for uncompressed rows, a palette index past the table.
-    const wchar_t* harmless[] = {L"badbitssize.bmp", L"baddens1.bmp", L"baddens2.bmp", L"badheadersize.bmp",
-                                 L"pal8badindex.bmp"};
+    // densities, a wrong file size or image size for uncompressed rows, a
+    // palette index past the table.
+    const wchar_t* harmless[] = {L"badbitssize.bmp", L"baddens1.bmp",      L"baddens2.bmp",
+                                 L"badfilesize.bmp", L"badheadersize.bmp", L"pal8badindex.bmp"};
     for (const wchar_t* folder : {L"bmpsuite/q", L"bmpsuite/x", L"bmpsuite/b"}) {
         for (const std::wstring& path : ListFiles(TestDataPath(folder), L"*.bmp")) {
             SetLastError(0);
-            ScopedGdiObject<HBITMAP> own(LoadBmpFile(path.c_str()));
+            ScopedGdiObject<HBITMAP> own(LoadThroughAddPath(path));
             const DWORD error = GetLastError();
-            ScopedGdiObject<HBITMAP> added(LoadThroughAddPath(path));
             if (own.handle) {
                 EXPECT_GT(BitmapInfo(own.handle).bmWidth, 0) << path;
                 EXPECT_FALSE(ReadPixels32(own.handle).empty()) << path;

@@ -332,11 +332,11 @@ TEST_F(Masks, ACancelKeepsTheMaskAndAFailureOfTheDialogIsShown)
 
 TEST(BmpReader, ARefusedHeaderReadsAsABadImageAfterAGoodLoad)
 {
-    HBITMAP good = LoadBmpFile(TestDataPath(L"bmpsuite/g/rgb24.bmp").c_str());
+    HBITMAP good = LoadBitmapFile(TestDataPath(L"bmpsuite/g/rgb24.bmp").c_str());
     ASSERT_NE(good, nullptr);
     DeleteObject(good);
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    EXPECT_EQ(LoadBmpFile(TestDataPath(L"bmpsuite/b/badplanes.bmp").c_str()), nullptr);
+    EXPECT_EQ(LoadBitmapFile(TestDataPath(L"bmpsuite/b/badplanes.bmp").c_str()), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
 }
 

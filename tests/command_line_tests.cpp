@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
-
+#include "commandline/command_line_args.h"
+#include "commandline/command_line_build.h"
+#include "commandline/command_line_list.h"
 #include "document/icon_document.h"
 #include "icon/program_icons.h"
+#include "imaging/file_kind.h"
+#include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
 #include "support/hand_icons.h"
@@ -449,6 +452,65 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
         EXPECT_NE(run.err.find(file.substr(file.find_last_of(L"\\/") + 1)), std::wstring::npos) << Utf8(run.err);
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+// --list reads an icon as Add reads it, in process: a file the command line's
+// Add refuses is refused with its exit code and message, and a file it reads
+// in part is listed one line per record in order, each skipped entry's line
+// naming why, beside Add's warning.
+TEST(ListIconFile, RefusesWhatAddRefusesAndNamesTheEntriesItSkips)
+{
+    std::vector<HOSTILEICON> cases = HostileIcons();
+    // One record of '0' characters and nothing else: 48 x 48, 12,336 bits, 808,464,432 bytes.
+    std::vector<unsigned char> zeros = {0, 0, 1, 0, 1, 0};
+    zeros.resize(22, '0');
+    cases.push_back({"a 22-byte icon", zeros, ICONERR_ENTRY_OUTSIDE_FILE, 0, false});
+    // The middle one of three records past the end of the file.
+    SOUNDICON sound;
+    std::vector<unsigned char> three = MakeIconFile({sound.bitmap, sound.png, sound.bitmap});
+    Put32(three, 6 + 16 + 12, static_cast<uint32_t>(three.size()) - 4);
+    cases.push_back({"the middle entry outside the file", three, ICONERR_ENTRY_OUTSIDE_FILE, 2, false});
+
+    const std::wstring path = TempFilePath(L"listed.ico"), target = TempFilePath(L"listed-built.ico");
+    for (const HOSTILEICON& c : cases) {
+        // --list lists icons and programs only; Add also takes a BMP file.
+        if (DetectFileKind(c.file.data(), c.file.size()) == FILEKIND_BMP) continue;
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteWholeFile(path, c.file.data(), c.file.size()));
+        CLIREQUEST request;
+        std::wstring added, listed, out;
+        ASSERT_TRUE(ParseCommandLine({L"--output", target, path}, request, added));
+        const int addCode = BuildIconFromCommandLine(request, added);
+        const int listCode = ListIconFile(path.c_str(), out, listed);
+        EXPECT_EQ(listed, added);
+        if (c.entries == 0) {
+            EXPECT_EQ(addCode, CLIEXIT_UNREADABLE);
+            EXPECT_EQ(listCode, CLIEXIT_UNREADABLE);
+            EXPECT_TRUE(out.empty()) << Utf8(out);
+            continue;
+        }
+        EXPECT_EQ(listCode, CLIEXIT_WRITTEN);
+        std::vector<std::wstring> lines;
+        for (size_t at = 0, end; (end = out.find(L"\r\n", at)) != std::wstring::npos; at = end + 2)
+            lines.push_back(out.substr(at, end - at));
+        const size_t records = c.file[4] | c.file[5] << 8;
+        ASSERT_EQ(lines.size(), records) << Utf8(out);
+        size_t skipped = 0;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind(std::to_wstring(i) + L" ", 0), 0u) << Utf8(lines[i]);
+            if (lines[i].find(L"无法读取") == std::wstring::npos) continue;
+            // The first skipped entry is the one whose cause the reader keeps.
+            const std::string reason = IconErrorName(c.error) + 8;
+            if (skipped++ == 0) {
+                EXPECT_NE(lines[i].find(L"（" + std::wstring(reason.begin(), reason.end()) + L"）"), std::wstring::npos)
+                    << Utf8(lines[i]);
+            }
+        }
+        EXPECT_EQ(skipped, records - c.entries);
+        EXPECT_EQ(skipped != 0, !listed.empty());
+    }
+    DeleteFileW(path.c_str());
+    DeleteFileW(target.c_str());
 }
 
 TEST_F(CommandLine, HelpListsEveryOption)

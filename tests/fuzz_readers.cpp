@@ -13,7 +13,9 @@
 // the end of a file that is shorter than its header says.
 //
 // Every image input is mutated in memory, written to disk and read by all
-// three. An access violation is reported with the input that caused it (kept
+// three; the BMP reader reads the file's bytes and decodes them, as the
+// program does, and decodes them once more placed to end where an
+// inaccessible page begins. An access violation is reported with the input that caused it (kept
 // as fuzz-crash.bin) and ends the run with exit code 2. After the last input a
 // fresh bitmap and a fresh file must still be possible: a reader that leaked a
 // GDI object or a handle per input would have used them up by then.
@@ -289,6 +291,10 @@ int main(int argc, char** argv)
     for (const std::wstring& f : files) corpus.push_back(ReadWholeFile(f));
 
     const std::wstring path = TempFilePath(L"fuzz.bin");
+    size_t largestImage = 0;
+    for (const std::vector<unsigned char>& file : corpus) largestImage = std::max(largestImage, file.size());
+    // Room for what the edits add: at most eight insertions of 64 bytes.
+    GUARDEDBYTES guardedImage(largestImage + 8 * 64);
     unsigned long long readBmp = 0, offeredSystem = 0, readSystem = 0, readPng = 0;
     const unsigned long long imageCount = iconsOnly ? 0 : count;
     const DWORD start = GetTickCount();
@@ -301,8 +307,11 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "fuzz: can't write %s at input %llu\n", Utf8(path).c_str(), currentIndex);
             return 1;
         }
-        currentReader = "LoadBmpFile";
-        if (HBITMAP b = LoadBmpFile(path.c_str())) ++readBmp, DeleteObject(b);
+        currentReader = "LoadBitmapFile";
+        if (HBITMAP b = LoadBitmapFile(path.c_str())) ++readBmp, DeleteObject(b);
+        currentReader = "DecodeBmpBytes";
+        if (bytes.size() <= guardedImage.capacity)
+            if (HBITMAP b = DecodeBmpBytes(guardedImage.Place(bytes), bytes.size())) DeleteObject(b);
         currentReader = "the system loader";
         if (BmpBlocksPresent(bytes.data(), bytes.size())) {
             ++offeredSystem;
@@ -310,8 +319,6 @@ int main(int argc, char** argv)
                                                             LR_CREATEDIBSECTION | LR_VGACOLOR | LR_LOADFROMFILE)))
                 ++readSystem, DeleteObject(b);
         }
-        currentReader = "LoadBitmapFile";
-        if (HBITMAP b = LoadBitmapFile(path.c_str())) DeleteObject(b);
         currentReader = "LoadPngFile";
         if (HBITMAP b = LoadPngFile(path.c_str())) ++readPng, DeleteObject(b);
         if (currentIndex % 10000 == 9999)
@@ -348,7 +355,7 @@ int main(int argc, char** argv)
 
     std::printf("fuzz: %llu inputs from %zu corpus files in %.1f s (%.0f inputs/s)\n", imageCount, files.size(),
                 seconds, seconds > 0 ? imageCount / seconds : 0.0);
-    std::printf("fuzz: read by LoadBmpFile %llu, by the system loader %llu of %llu offered, by LoadPngFile %llu\n",
+    std::printf("fuzz: read by LoadBitmapFile %llu, by the system loader %llu of %llu offered, by LoadPngFile %llu\n",
                 readBmp, readSystem, offeredSystem, readPng);
     std::printf("fuzz: %llu icons in %.1f s (%.0f icons/s): %llu read with %llu entries (%llu refused), "
                 "%llu built again\n",
