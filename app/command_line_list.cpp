@@ -84,7 +84,7 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
     if (kind == FILEKIND_PE) {
         std::vector<ICONGROUP> groups;
         ICONENTRIES icon;
-        if (!ListIconGroups(path, groups) || !ReadIconGroup(path, groups[0], icon))
+        if (!ListIconGroups(file.bytes, file.size, groups) || !ReadIconGroup(file.bytes, file.size, groups[0], icon))
             return Failure(path, GetLastError(), messages);
         for (size_t i = 0; i < icon.entries.size(); ++i) {
             const ICONENTRY& entry = icon.entries[i];

@@ -20,10 +20,10 @@ constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 constexpr uint64_t kMaxAddedFileBytes = 2 * kMaxBitmapBytes;
 
 // The program's first icon group, or the one the user chooses of several.
-BOOL ReadProgramIcon(HWND owner, LPCWSTR path, GROUPCHOICE choice, ICONENTRIES& icon)
+BOOL ReadProgramIcon(HWND owner, const FILEBYTES& bytes, GROUPCHOICE choice, ICONENTRIES& icon)
 {
     std::vector<ICONGROUP> groups;
-    if (!ListIconGroups(path, groups)) return FALSE;
+    if (!ListIconGroups(bytes.bytes, bytes.size, groups)) return FALSE;
     int chosen = 0;
     if (groups.size() > 1 && choice == GROUP_ASK) {
         if (!ChooseIconGroup(owner, groups, &chosen)) return FALSE;
@@ -32,7 +32,7 @@ BOOL ReadProgramIcon(HWND owner, LPCWSTR path, GROUPCHOICE choice, ICONENTRIES& 
             return FALSE;
         }
     }
-    return ReadIconGroup(path, groups[static_cast<size_t>(chosen)], icon);
+    return ReadIconGroup(bytes.bytes, bytes.size, groups[static_cast<size_t>(chosen)], icon);
 }
 
 // An icon whose every entry is refused for its size is too large, not damaged.
@@ -68,13 +68,8 @@ BOOL ReadAddedFile(HWND owner, LPCWSTR path, ADDEDFILE& file, GROUPCHOICE choice
     case FILEKIND_ICO:
     case FILEKIND_CUR:
         return ReadIconFile(file.bytes, file.icon);
-    case FILEKIND_PE: {
-        // The program is read by the system's loader; its bytes are not needed.
-        FILEBYTES dropped;
-        std::swap(dropped.bytes, file.bytes.bytes);
-        file.bytes.size = 0;
-        return ReadProgramIcon(owner, path, choice, file.icon);
-    }
+    case FILEKIND_PE:
+        return ReadProgramIcon(owner, file.bytes, choice, file.icon);
     default: SetLastError(kBadImage); return FALSE;
     }
     if (file.image) return TRUE;

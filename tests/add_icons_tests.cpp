@@ -187,7 +187,7 @@ TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
     for (const std::wstring& path : WineProgramPaths()) {
         SCOPED_TRACE(Utf8(path));
         std::vector<ICONGROUP> groups;
-        ASSERT_TRUE(ListIconGroups(path.c_str(), groups));
+        ASSERT_TRUE(ListIconGroupsOfFile(path, groups));
         const size_t wanted = groups.size() > 1 ? 1 : 0;
         if ((groups.size() > 1 ? several : single) >= 2) continue;  // two of each kind do
         ++(groups.size() > 1 ? several : single);
@@ -207,7 +207,7 @@ TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
         }
 
         ICONENTRIES icon;
-        ASSERT_TRUE(ReadIconGroup(path.c_str(), groups[wanted], icon));
+        ASSERT_TRUE(ReadIconGroupOfFile(path, groups[wanted], icon));
         ASSERT_EQ(imageList.size(), icon.entries.size());
         EXPECT_EQ(ListEntries(dialog), EntryTitles(FileName(path), icon));
         // Written again, each entry keeps its bytes and its group's record.
@@ -226,7 +226,7 @@ TEST_F(AddIcons, TheChooserListsTheGroupsAndCancelAddsNothingFromThatFile)
     std::wstring library;
     std::vector<ICONGROUP> groups;
     for (const std::wstring& path : WineProgramPaths())
-        if (ListIconGroups(path.c_str(), groups) && groups.size() > 1) {
+        if (ListIconGroupsOfFile(path, groups) && groups.size() > 1) {
             library = path;
             break;
         }
@@ -319,7 +319,7 @@ TEST(Program, ShowsTheChooserForAProgramWithSeveralIconGroups)
     std::wstring library;
     for (const std::wstring& path : WineProgramPaths()) {
         std::vector<ICONGROUP> groups;
-        if (ListIconGroups(path.c_str(), groups) && groups.size() > 1) {
+        if (ListIconGroupsOfFile(path, groups) && groups.size() > 1) {
             library = path;
             break;
         }

@@ -29,7 +29,7 @@ std::vector<std::wstring> WineProgramPathsWithOneGroup()
     std::vector<std::wstring> found;
     for (const std::wstring& path : WineProgramPaths()) {
         std::vector<ICONGROUP> groups;
-        if (ListIconGroups(path.c_str(), groups) && groups.size() == 1) found.push_back(path);
+        if (ListIconGroupsOfFile(path, groups) && groups.size() == 1) found.push_back(path);
     }
     return found;
 }
@@ -431,7 +431,7 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
 
     const std::wstring program = WineProgramPathsWithOneGroup().at(0);
     std::vector<ICONGROUP> groups;
-    ASSERT_TRUE(ListIconGroups(program.c_str(), groups));
+    ASSERT_TRUE(ListIconGroupsOfFile(program, groups));
     run = RunProgram({L"--list", program});
     EXPECT_EQ(run.code, 0u);
     EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), L'\n')), groups[0].sizes.size());

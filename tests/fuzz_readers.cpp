@@ -166,11 +166,11 @@ void AddWineIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<st
     size_t large = 0;
     for (const std::wstring& path : WineProgramPaths()) {
         std::vector<ICONGROUP> groups;
-        if (!ListIconGroups(path.c_str(), groups)) continue;
+        if (!ListIconGroupsOfFile(path, groups)) continue;
         const std::string program(path.begin() + path.rfind(L'\\') + 1, path.end());
         for (const ICONGROUP& group : groups) {
             ICONENTRIES icon;
-            if (!ReadIconGroup(path.c_str(), group, icon)) continue;
+            if (!ReadIconGroupOfFile(path, group, icon)) continue;
             SAMPLEITEMS small;
             for (ICONENTRY& entry : icon.entries) {
                 const bool big = entry.bytes.size > 65536;
