@@ -221,6 +221,31 @@ TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
     EXPECT_GE(several, 1u);
 }
 
+// A program at a path of more than 300 characters, through folders named with
+// Chinese characters and an emoji: read once as bytes, it adds as anywhere else.
+TEST_F(AddIcons, AProgramAtALongPathIsAdded)
+{
+    std::wstring source;
+    std::vector<ICONGROUP> groups;
+    for (const std::wstring& path : WineProgramPaths())
+        if (ListIconGroupsOfFile(path, groups) && groups.size() == 1) {
+            source = path;
+            break;
+        }
+    ASSERT_FALSE(source.empty());
+    const std::wstring program = temp.Copy(source, LongFolder(temp) + L"\\程序 🎨.exe");
+    ASSERT_GT(program.size(), 300u);
+    ICONENTRIES icon;
+    ASSERT_TRUE(ReadIconGroupOfFile(source, groups[0], icon));
+
+    AddImageFile(dialog, program.c_str());
+    EXPECT_TRUE(messageBoxCalls.empty()) << (messageBoxCalls.empty() ? "" : Utf8(messageBoxCalls[0].text));
+    EXPECT_EQ(ListEntries(dialog), EntryTitles(L"程序 🎨.exe", icon));
+    const std::vector<FILEENTRY> entries = FileEntries(Create());
+    ASSERT_EQ(entries.size(), icon.entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].bytes, Bytes(icon.entries[i].bytes)) << i;
+}
+
 TEST_F(AddIcons, TheChooserListsTheGroupsAndCancelAddsNothingFromThatFile)
 {
     std::wstring library;

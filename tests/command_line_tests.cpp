@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line_run.h"
 #include "app/resources/resource.h"
 #include "icon/program_icons.h"
 #include "model/image_list.h"
@@ -448,6 +449,52 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
         EXPECT_NE(run.err.find(file.substr(file.find_last_of(L"\\/") + 1)), std::wstring::npos) << Utf8(run.err);
         EXPECT_TRUE(run.out.empty());
     }
+}
+
+// The command line run in this process (no start of the program), its
+// standard output and error caught in files.
+CLIRESULT RunHere(const std::vector<std::wstring>& arguments)
+{
+    CLIRESULT result;
+    const std::wstring outPath = TempFilePath(L"here-out.txt"), errPath = TempFilePath(L"here-err.txt");
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE oldOut = GetStdHandle(STD_OUTPUT_HANDLE), oldErr = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    result.code = static_cast<DWORD>(RunCommandLine(arguments));
+    SetStdHandle(STD_OUTPUT_HANDLE, oldOut);
+    SetStdHandle(STD_ERROR_HANDLE, oldErr);
+    CloseHandle(out);
+    CloseHandle(err);
+    for (auto [path, text] : {std::make_pair(&outPath, &result.out), std::make_pair(&errPath, &result.err)}) {
+        const std::vector<unsigned char> bytes = ReadWholeFile(*path);
+        *text = FromUtf8(std::string(bytes.begin(), bytes.end()));
+        DeleteFileW(path->c_str());
+    }
+    return result;
+}
+
+// A program at a path of more than 300 characters, through folders named with
+// Chinese characters and an emoji: listed, and made into the window's icon.
+TEST_F(CommandLine, AProgramAtALongPathIsListedAndAdded)
+{
+    const std::wstring source = WineProgramPathsWithOneGroup().at(0);
+    const std::wstring longFolder = LongFolder(temp);
+    const std::wstring program = temp.Copy(source, longFolder + L"\\程序 🎨.exe");
+    ASSERT_GT(program.size(), 300u);
+    std::vector<ICONGROUP> groups;
+    ASSERT_TRUE(ListIconGroupsOfFile(source, groups));
+
+    CLIRESULT run = RunHere({L"--list", program});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), L'\n')), groups[0].sizes.size());
+    EXPECT_TRUE(run.err.empty()) << Utf8(run.err);
+
+    const std::wstring target = temp.Later(longFolder + L"\\图标 🎨.ico");
+    run = RunHere({L"--output", target, program});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    EXPECT_EQ(ReadWholeFile(target), WindowIcon({{{}, program}}));
 }
 
 TEST_F(CommandLine, HelpListsEveryOption)
