@@ -94,28 +94,38 @@ bool ReadName(const PERESOURCES& r, uint32_t name, std::wstring* text)
 
 bool LeadsToDirectory(uint32_t target) { return (target & kHighBit) != 0; }
 
-// The first of the directory's numbered entries with `id` (the low half of
-// the field, as the system reads it); as with the system's search, one of the
-// wrong kind is not found.
+// The entry with `id` among the directory's numbered ones (the low half of
+// the field), found as the system finds it: by halving, the entries being
+// sorted, and one of the wrong kind is not found. Each search reads a few
+// entries, however many the directory holds.
 bool FindById(const PERESOURCES& r, const DIRECTORY& dir, uint16_t id, bool directory, uint32_t* target)
 {
-    for (uint32_t i = dir.named; i < dir.count; ++i) {
+    uint32_t low = dir.named, high = dir.count;
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
         uint32_t name = 0;
-        if (!ReadEntry(r, dir, i, &name, target)) return false;
-        if ((name & 0xFFFF) != id) continue;
-        return LeadsToDirectory(*target) == directory;
+        if (!ReadEntry(r, dir, middle, &name, target)) return false;
+        const uint16_t found = static_cast<uint16_t>(name);
+        if (found == id) return LeadsToDirectory(*target) == directory;
+        if (found > id) high = middle;
+        else low = middle + 1;
     }
     return false;
 }
 
+// The same among the named entries, which are sorted by their UTF-16 units.
 bool FindByName(const PERESOURCES& r, const DIRECTORY& dir, const std::wstring& wanted, uint32_t* target)
 {
     std::wstring text;
-    for (uint32_t i = 0; i < dir.named; ++i) {
+    uint32_t low = 0, high = dir.named;
+    while (low < high) {
+        const uint32_t middle = low + (high - low) / 2;
         uint32_t name = 0;
-        if (!ReadEntry(r, dir, i, &name, target)) return false;
-        if (!(name & kHighBit) || !ReadName(r, name, &text) || text != wanted) continue;
-        return LeadsToDirectory(*target);
+        if (!ReadEntry(r, dir, middle, &name, target) || !ReadName(r, name, &text)) return false;
+        const int order = wanted.compare(text);
+        if (order == 0) return LeadsToDirectory(*target);
+        if (order < 0) high = middle;
+        else low = middle + 1;
     }
     return false;
 }
