@@ -20,17 +20,17 @@ constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 constexpr uint64_t kMaxAddedFileBytes = 2 * kMaxBitmapBytes;
 
 // The program's first icon group, or the one the user chooses of several.
-BOOL ReadProgramIcon(LPCWSTR path, GROUPCHOOSER choose, void* context, ICONENTRIES& icon)
+BOOL ReadProgramIcon(const FILEBYTES& bytes, GROUPCHOOSER choose, void* context, ICONENTRIES& icon)
 {
     std::vector<ICONGROUP> groups;
-    if (!ListIconGroups(path, groups)) return FALSE;
+    if (!ListIconGroups(bytes.bytes, bytes.size, groups)) return FALSE;
     int chosen = 0;
     if (groups.size() > 1 && choose) {
         chosen = choose(context, groups);
         // Nothing added; the chooser's last error is 0 when the user cancelled.
         if (chosen < 0 || static_cast<size_t>(chosen) >= groups.size()) return FALSE;
     }
-    return ReadIconGroup(path, groups[static_cast<size_t>(chosen)], icon);
+    return ReadIconGroup(bytes.bytes, bytes.size, groups[static_cast<size_t>(chosen)], icon);
 }
 
 // The file's bytes. A file that can't be opened keeps the system's reason
@@ -92,13 +92,7 @@ BOOL ReadAddedFile(LPCWSTR path, ADDEDFILE& file, GROUPCHOOSER choose, void* con
     case FILEKIND_ICO:
     case FILEKIND_CUR:
         return ReadAddedIcon(file.bytes, file.icon);
-    case FILEKIND_PE: {
-        // The program is read by the system's loader; its bytes are not needed.
-        FILEBYTES dropped;
-        std::swap(dropped.bytes, file.bytes.bytes);
-        file.bytes.size = 0;
-        return ReadProgramIcon(path, choose, context, file.icon);
-    }
+    case FILEKIND_PE: return ReadProgramIcon(file.bytes, choose, context, file.icon);
     default: SetLastError(kBadImage); return FALSE;
     }
 }

@@ -14,7 +14,7 @@
 
 struct ADDEDFILE {
     FILEKIND kind = FILEKIND_UNKNOWN;
-    FILEBYTES bytes;          // the whole file as read; a program's are not kept
+    FILEBYTES bytes;          // the whole file as read
     HBITMAP image = nullptr;  // a BMP's or PNG's picture; deleted with the record unless taken
     ICONENTRIES icon;         // the entries of an icon, a cursor or a program's group
 

@@ -1,6 +1,7 @@
-// icon/program_icons.h - the icons inside a Windows program or library, read
-// as data (never run): its icon groups in resource order, and one group read
-// into entries as an icon file's are.
+// icon/program_icons.h - the icons inside a Windows program or library held in
+// memory, read as data (never loaded, never run, of any machine): its icon
+// groups in resource order, and one group read into entries as an icon file's
+// are.
 #pragma once
 
 #include <windows.h>
@@ -24,14 +25,12 @@ struct ICONGROUP {
 
 // The program's icon groups in resource order (named ones first, then by
 // number): the first is the one Explorer shows. Groups whose directory is not
-// sound are left out. FALSE when the file can't be loaded as a program (its
-// system error for a file that can't be opened, else -IDS_ERR_BADIMAGE) or
-// holds no icon group (-IDS_ERR_BADIMAGE); ERROR_NOT_ENOUGH_MEMORY when the
-// list can't grow.
-BOOL ListIconGroups(LPCWSTR path, std::vector<ICONGROUP>& groups);
+// sound are left out. FALSE when the bytes are not a program or hold no icon
+// group (-IDS_ERR_BADIMAGE); ERROR_NOT_ENOUGH_MEMORY when the list can't grow.
+BOOL ListIconGroups(const unsigned char* bytes, size_t size, std::vector<ICONGROUP>& groups);
 
 // Reads one of the program's icon groups. Each entry's record is the group's
 // record with its size taken from the icon resource, and its bytes are that
 // resource's. Returns and sets errors as ReadIconBytes does, and as
-// ListIconGroups for a file that can't be loaded.
-BOOL ReadIconGroup(LPCWSTR path, const ICONGROUP& group, ICONENTRIES& icon);
+// ListIconGroups for bytes that are not a program.
+BOOL ReadIconGroup(const unsigned char* bytes, size_t size, const ICONGROUP& group, ICONENTRIES& icon);

@@ -188,7 +188,7 @@ TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
     for (const std::wstring& path : WineProgramPaths()) {
         SCOPED_TRACE(Utf8(path));
         std::vector<ICONGROUP> groups;
-        ASSERT_TRUE(ListIconGroups(path.c_str(), groups));
+        ASSERT_TRUE(ListIconGroupsOfFile(path, groups));
         const size_t wanted = groups.size() > 1 ? 1 : 0;
         if ((groups.size() > 1 ? several : single) >= 2) continue;  // two of each kind do
         ++(groups.size() > 1 ? several : single);
@@ -208,7 +208,7 @@ TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
         }
 
         ICONENTRIES icon;
-        ASSERT_TRUE(ReadIconGroup(path.c_str(), groups[wanted], icon));
+        ASSERT_TRUE(ReadIconGroupOfFile(path, groups[wanted], icon));
         ASSERT_EQ(Document().items.size(), icon.entries.size());
         EXPECT_EQ(ListEntries(dialog), EntryTitles(FileName(path), icon));
         // Written again, each entry keeps its bytes and its group's record.
@@ -222,12 +222,37 @@ TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
     EXPECT_GE(several, 1u);
 }
 
+// A program at a path of more than 300 characters, through folders named with
+// Chinese characters and an emoji: read once as bytes, it adds as anywhere else.
+TEST_F(AddIcons, AProgramAtALongPathIsAdded)
+{
+    std::wstring source;
+    std::vector<ICONGROUP> groups;
+    for (const std::wstring& path : WineProgramPaths())
+        if (ListIconGroupsOfFile(path, groups) && groups.size() == 1) {
+            source = path;
+            break;
+        }
+    ASSERT_FALSE(source.empty());
+    const std::wstring program = temp.Copy(source, LongFolder(temp) + L"\\程序 🎨.exe");
+    ASSERT_GT(program.size(), 300u);
+    ICONENTRIES icon;
+    ASSERT_TRUE(ReadIconGroupOfFile(source, groups[0], icon));
+
+    AddImageFile(dialog, program.c_str());
+    EXPECT_TRUE(messageBoxCalls.empty()) << (messageBoxCalls.empty() ? "" : Utf8(messageBoxCalls[0].text));
+    EXPECT_EQ(ListEntries(dialog), EntryTitles(L"程序 🎨.exe", icon));
+    const std::vector<FILEENTRY> entries = FileEntries(Create());
+    ASSERT_EQ(entries.size(), icon.entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i].bytes, Bytes(icon.entries[i].bytes)) << i;
+}
+
 TEST_F(AddIcons, TheChooserListsTheGroupsAndCancelAddsNothingFromThatFile)
 {
     std::wstring library;
     std::vector<ICONGROUP> groups;
     for (const std::wstring& path : WineProgramPaths())
-        if (ListIconGroups(path.c_str(), groups) && groups.size() > 1) {
+        if (ListIconGroupsOfFile(path, groups) && groups.size() > 1) {
             library = path;
             break;
         }
@@ -320,7 +345,7 @@ TEST(Program, ShowsTheChooserForAProgramWithSeveralIconGroups)
     std::wstring library;
     for (const std::wstring& path : WineProgramPaths()) {
         std::vector<ICONGROUP> groups;
-        if (ListIconGroups(path.c_str(), groups) && groups.size() > 1) {
+        if (ListIconGroupsOfFile(path, groups) && groups.size() > 1) {
             library = path;
             break;
         }

@@ -13,6 +13,7 @@
 #include "commandline/command_line_args.h"
 #include "commandline/command_line_build.h"
 #include "commandline/command_line_list.h"
+#include "commandline/command_line_run.h"
 #include "document/icon_document.h"
 #include "icon/program_icons.h"
 #include "imaging/file_kind.h"
@@ -33,7 +34,7 @@ std::vector<std::wstring> WineProgramPathsWithOneGroup()
     std::vector<std::wstring> found;
     for (const std::wstring& path : WineProgramPaths()) {
         std::vector<ICONGROUP> groups;
-        if (ListIconGroups(path.c_str(), groups) && groups.size() == 1) found.push_back(path);
+        if (ListIconGroupsOfFile(path, groups) && groups.size() == 1) found.push_back(path);
     }
     return found;
 }
@@ -435,7 +436,7 @@ TEST_F(CommandLine, ListsEveryEntryKindAndAProgramsFirstGroup)
 
     const std::wstring program = WineProgramPathsWithOneGroup().at(0);
     std::vector<ICONGROUP> groups;
-    ASSERT_TRUE(ListIconGroups(program.c_str(), groups));
+    ASSERT_TRUE(ListIconGroupsOfFile(program, groups));
     run = RunProgram({L"--list", program});
     EXPECT_EQ(run.code, 0u);
     EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), L'\n')), groups[0].sizes.size());
@@ -511,6 +512,52 @@ TEST(ListIconFile, RefusesWhatAddRefusesAndNamesTheEntriesItSkips)
     }
     DeleteFileW(path.c_str());
     DeleteFileW(target.c_str());
+}
+
+// The command line run in this process (no start of the program), its
+// standard output and error caught in files.
+CLIRESULT RunHere(const std::vector<std::wstring>& arguments)
+{
+    CLIRESULT result;
+    const std::wstring outPath = TempFilePath(L"here-out.txt"), errPath = TempFilePath(L"here-err.txt");
+    HANDLE out = CreateFileW(outPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE err = CreateFileW(errPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    const HANDLE oldOut = GetStdHandle(STD_OUTPUT_HANDLE), oldErr = GetStdHandle(STD_ERROR_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    result.code = static_cast<DWORD>(RunCommandLine(arguments));
+    SetStdHandle(STD_OUTPUT_HANDLE, oldOut);
+    SetStdHandle(STD_ERROR_HANDLE, oldErr);
+    CloseHandle(out);
+    CloseHandle(err);
+    for (auto [path, text] : {std::make_pair(&outPath, &result.out), std::make_pair(&errPath, &result.err)}) {
+        const std::vector<unsigned char> bytes = ReadWholeFile(*path);
+        *text = FromUtf8(std::string(bytes.begin(), bytes.end()));
+        DeleteFileW(path->c_str());
+    }
+    return result;
+}
+
+// A program at a path of more than 300 characters, through folders named with
+// Chinese characters and an emoji: listed, and made into the window's icon.
+TEST_F(CommandLine, AProgramAtALongPathIsListedAndAdded)
+{
+    const std::wstring source = WineProgramPathsWithOneGroup().at(0);
+    const std::wstring longFolder = LongFolder(temp);
+    const std::wstring program = temp.Copy(source, longFolder + L"\\程序 🎨.exe");
+    ASSERT_GT(program.size(), 300u);
+    std::vector<ICONGROUP> groups;
+    ASSERT_TRUE(ListIconGroupsOfFile(source, groups));
+
+    CLIRESULT run = RunHere({L"--list", program});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), L'\n')), groups[0].sizes.size());
+    EXPECT_TRUE(run.err.empty()) << Utf8(run.err);
+
+    const std::wstring target = temp.Later(longFolder + L"\\图标 🎨.ico");
+    run = RunHere({L"--output", target, program});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    EXPECT_EQ(ReadWholeFile(target), WindowIcon({{{}, program}}));
 }
 
 TEST_F(CommandLine, HelpListsEveryOption)

@@ -1,10 +1,11 @@
 // tests/fuzz_readers.cpp - feeds mutated corpus files to the BMP reader, the
-// system's BMP loader and the PNG reader, and mutated icons to the icon
-// reader, in one process.
+// system's BMP loader and the PNG reader, mutated icons to the icon reader
+// and mutated programs to the program reader, in one process.
 //
-//   fuzz_readers.exe COUNT [SEED] [icons]
+//   fuzz_readers.exe COUNT [SEED] [icons|programs]
 //
-// COUNT image files and then COUNT icons; with "icons", the icons alone.
+// COUNT image files, COUNT icons and then COUNT / 10 programs; with "icons"
+// the icons alone, with "programs" COUNT programs alone.
 // Without a seed one is made from the clock and printed, so that every run
 // tries other inputs and a failing one can be repeated.
 //
@@ -28,6 +29,14 @@
 // by ReadIconBytes; every sixteenth input that reads is also made into items,
 // built again and given a directory. The GDI capacity and the process's
 // private memory must be the same after the icons as before (exit code 3).
+//
+// The programs are Wine's own from the prefix (PE32+ and PE32) and this
+// build's Pictavor.exe, held in memory. Each is mutated (edits aimed at the
+// headers and the resource tree: counts, offsets, entries pointed at other
+// tables, and whole-file edits), placed to end where an inaccessible page
+// begins, and read by ListIconGroups and ReadIconGroup for one of its groups.
+// The GDI capacity and the private memory (PrivateUsage) must be the same
+// after the programs as before (exit code 3).
 #include <windows.h>
 
 #include <cstdio>
@@ -169,11 +178,11 @@ void AddWineIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<st
     size_t large = 0;
     for (const std::wstring& path : WineProgramPaths()) {
         std::vector<ICONGROUP> groups;
-        if (!ListIconGroups(path.c_str(), groups)) continue;
+        if (!ListIconGroupsOfFile(path, groups)) continue;
         const std::string program(path.begin() + path.rfind(L'\\') + 1, path.end());
         for (const ICONGROUP& group : groups) {
             ICONENTRIES icon;
-            if (!ReadIconGroup(path.c_str(), group, icon)) continue;
+            if (!ReadIconGroupOfFile(path, group, icon)) continue;
             SAMPLEITEMS small;
             for (ICONENTRY& entry : icon.entries) {
                 const bool big = entry.bytes.size > 65536;
@@ -262,6 +271,137 @@ void FuzzIcons(const std::vector<std::vector<unsigned char>>& icons, const std::
     currentBytes = nullptr;
 }
 
+// A program to mutate: its bytes, and where its resource tree begins in them.
+struct PROGRAMSAMPLE {
+    std::vector<unsigned char> bytes;
+    std::string name;
+    size_t tree = 0, treeSize = 0;  // the part of the resource section the edits aim at
+};
+
+uint32_t Field32(const std::vector<unsigned char>& b, size_t at) { return at + 4 <= b.size() ? Get32(b, at) : 0; }
+
+// The resource section of a sound program, found from its headers.
+bool FindResourceTree(PROGRAMSAMPLE& p)
+{
+    const std::vector<unsigned char>& b = p.bytes;
+    const uint32_t pe = Field32(b, 0x3C);
+    if (b.size() < 0x40 || Field32(b, pe) != 0x4550) return false;
+    const uint16_t sections = static_cast<uint16_t>(Field32(b, pe + 6)), optionalSize = static_cast<uint16_t>(Field32(b, pe + 20));
+    const size_t optional = pe + 24;
+    const uint16_t magic = static_cast<uint16_t>(Field32(b, optional));
+    const uint32_t rva = Field32(b, optional + (magic == 0x20b ? 112 : 96) + 2 * 8);
+    for (uint16_t i = 0; i < sections; ++i) {
+        const size_t s = optional + optionalSize + 40 * size_t{i};
+        const uint32_t va = Field32(b, s + 12), raw = Field32(b, s + 16), pointer = Field32(b, s + 20);
+        if (rva < va || rva - va >= raw || pointer + size_t{raw} > b.size()) continue;
+        p.tree = pointer + (rva - va);
+        p.treeSize = std::min<size_t>(raw - (rva - va), 64 * 1024);
+        return true;
+    }
+    return false;
+}
+
+// An edit where programs keep what a reader trusts: a field of the headers,
+// or of the resource tree (a count, an offset, an entry pointed at another
+// place of the tree, which may make it loop).
+void MutateProgramFields(std::vector<unsigned char>& bytes, const PROGRAMSAMPLE& sample)
+{
+    static const uint32_t values[] = {0, 1, 2, 3, 0x10, 0x7F, 0xFF, 0x100, 0x1000, 0x7FFF, 0xFFFF, 0x10000,
+                                      0x7FFFFFFF, 0x80000000, 0x80000010, 0xFFFFFFFF, 0xFFFFFFF0};
+    const bool header = Random() % 3 == 0;
+    const size_t at = (header ? Random() % 0x400 : sample.tree + Random() % sample.treeSize) & ~size_t{1};
+    if (at + 4 > bytes.size()) return;
+    const uint32_t value = values[Random() % (sizeof values / sizeof values[0])];
+    switch (Random() % 4) {
+    case 0: Set32(bytes, at, value); break;
+    case 1:  // a count or a 16-bit field
+        bytes[at] = static_cast<unsigned char>(value);
+        bytes[at + 1] = static_cast<unsigned char>(value >> 8);
+        break;
+    case 2: Set32(bytes, at, Get32(bytes, at) + (Random() % 64) - 32); break;
+    default: Set32(bytes, at, 0x80000000u | ((Random() % sample.treeSize) & ~7u)); break;
+    }
+}
+
+// Wine's programs with icons (this build's kind, and the 32-bit winemine and
+// notepad) and this build's Pictavor.exe, each with its tree found.
+std::vector<PROGRAMSAMPLE> ProgramSamples()
+{
+    std::vector<std::wstring> paths = WineProgramPaths();
+    wchar_t windows[MAX_PATH] = L"";
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    for (const wchar_t* name : {L"\\syswow64\\winemine.exe", L"\\syswow64\\notepad.exe"})
+        if (sizeof(void*) == 8) paths.push_back(std::wstring(windows) + name);
+    paths.push_back(BinaryPath(L"Pictavor.exe"));
+    std::vector<PROGRAMSAMPLE> samples;
+    for (const std::wstring& path : paths) {
+        PROGRAMSAMPLE sample;
+        sample.bytes = ReadWholeFile(path);
+        sample.name = Utf8(path.substr(path.rfind(L'\\') + 1));
+        if (FindResourceTree(sample)) samples.push_back(std::move(sample));
+    }
+    return samples;
+}
+
+// The process's committed private memory: PrivateUsage, which Wine leaves at
+// 0 while it fills in PagefileUsage with the same count.
+size_t PrivateUsage()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof counters;
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+struct PROGRAMRUN {
+    unsigned long long listed = 0, groups = 0, read = 0, entries = 0, refused = 0;
+    unsigned long long errors[ICONERR_NO_MEMORY + 1] = {};
+};
+
+// Lists the program's groups and reads one of them.
+void ReadProgram(const unsigned char* bytes, size_t size, PROGRAMRUN& run)
+{
+    currentReader = "ListIconGroups";
+    std::vector<ICONGROUP> groups;
+    if (!ListIconGroups(bytes, size, groups)) {
+        ++run.refused;
+        return;
+    }
+    ++run.listed;
+    run.groups += groups.size();
+    currentReader = "ReadIconGroup";
+    ICONENTRIES icon;
+    if (ReadIconGroup(bytes, size, groups[Random() % groups.size()], icon))
+        ++run.read, run.entries += icon.entries.size();
+    else
+        ++run.errors[icon.error];
+}
+
+void FuzzPrograms(const std::vector<PROGRAMSAMPLE>& programs, unsigned long long count, PROGRAMRUN& run)
+{
+    size_t largest = 0;
+    for (const PROGRAMSAMPLE& p : programs) largest = std::max(largest, p.bytes.size());
+    GUARDEDBYTES guarded(largest + 64 * 1024);
+    std::vector<unsigned char> bytes;
+    bytes.reserve(guarded.capacity + 64 * 8);
+    currentBytes = &bytes;
+    const DWORD start = GetTickCount();
+    for (currentIndex = 0; currentIndex < count; ++currentIndex) {
+        const PROGRAMSAMPLE& sample = programs[Random() % programs.size()];
+        currentInput = FromUtf8(sample.name);
+        bytes = sample.bytes;
+        for (int e = 1 + Random() % 4; e > 0; --e) MutateProgramFields(bytes, sample);
+        if (Random() % 4 == 0) Mutate(bytes);
+        if (bytes.size() > guarded.capacity) bytes.resize(guarded.capacity);
+        ReadProgram(guarded.Place(bytes), bytes.size(), run);
+        if (currentIndex % 10000 == 9999) {
+            std::printf("fuzz: %llu programs, %.0f s\n", currentIndex + 1, (GetTickCount() - start) / 1000.0);
+            std::fflush(stdout);
+        }
+    }
+    currentBytes = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -269,11 +409,12 @@ int main(int argc, char** argv)
     const unsigned long long count = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000;
     seed = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10))
                     : static_cast<uint32_t>(GetTickCount() ^ GetCurrentProcessId() << 16 ^ time(nullptr));
-    const bool iconsOnly = argc > 3 && std::string(argv[3]) == "icons";
+    const std::string mode = argc > 3 ? argv[3] : "";
+    const bool iconsOnly = mode == "icons", programsOnly = mode == "programs";
     if (!seed) seed = 1;
     state = seed;
     std::printf("fuzz: seed %lu (again: fuzz_readers.exe %llu %lu%s)\n", static_cast<unsigned long>(seed), count,
-                static_cast<unsigned long>(seed), iconsOnly ? " icons" : "");
+                static_cast<unsigned long>(seed), mode.empty() ? "" : (" " + mode).c_str());
     std::fflush(stdout);
     SetUnhandledExceptionFilter(ReportCrash);
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
@@ -296,7 +437,7 @@ int main(int argc, char** argv)
     // Room for what the edits add: at most eight insertions of 64 bytes.
     GUARDEDBYTES guardedImage(largestImage + 8 * 64);
     unsigned long long readBmp = 0, offeredSystem = 0, readSystem = 0, readPng = 0;
-    const unsigned long long imageCount = iconsOnly ? 0 : count;
+    const unsigned long long imageCount = iconsOnly || programsOnly ? 0 : count;
     const DWORD start = GetTickCount();
     for (currentIndex = 0; currentIndex < imageCount; ++currentIndex) {
         const size_t pick = Random() % corpus.size();
@@ -330,10 +471,13 @@ int main(int argc, char** argv)
     // The icons, with the GDI capacity and the private memory before and after;
     // each icon is read once unchanged first, so that what the system makes
     // once on first use is there before.
+    const unsigned long long iconCount = programsOnly ? 0 : count;
     std::vector<std::vector<unsigned char>> iconFiles;
     std::vector<std::string> iconNames;
-    AddOwnIcons(iconFiles, iconNames);
-    AddWineIcons(iconFiles, iconNames);
+    if (iconCount) {
+        AddOwnIcons(iconFiles, iconNames);
+        AddWineIcons(iconFiles, iconNames);
+    }
     size_t iconBytes = 0;
     ICONRUN icons, unchanged;
     for (const std::vector<unsigned char>& icon : iconFiles) iconBytes += icon.size(), ReadIcon(icon.data(), icon.size(), true, unchanged);
@@ -342,9 +486,33 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const size_t gdiBefore = GdiCapacity(), memoryBefore = PrivateBytes();
     const DWORD iconStart = GetTickCount();
-    FuzzIcons(iconFiles, iconNames, count, icons);
+    FuzzIcons(iconFiles, iconNames, iconCount, icons);
     const double iconSeconds = (GetTickCount() - iconStart) / 1000.0;
     const size_t gdiAfter = GdiCapacity(), memoryAfter = PrivateBytes();
+
+    // The programs, with the GDI capacity and the private memory before and
+    // after; each is read once unchanged first, then a first round is read.
+    const unsigned long long programCount = programsOnly ? count : iconsOnly ? 0 : count / 10;
+    std::vector<PROGRAMSAMPLE> programs;
+    if (programCount) programs = ProgramSamples();
+    if (programCount && programs.empty()) {
+        std::fprintf(stderr, "fuzz: no programs found\n");
+        return 1;
+    }
+    // A first round, not counted, grows the heap to what the reads need.
+    size_t programBytes = 0;
+    PROGRAMRUN programRun, programsUnchanged, programsFirst;
+    for (const PROGRAMSAMPLE& p : programs)
+        programBytes += p.bytes.size(), ReadProgram(p.bytes.data(), p.bytes.size(), programsUnchanged);
+    FuzzPrograms(programs, std::min(programCount, 1000ull), programsFirst);
+    std::printf("fuzz: %zu programs, %zu bytes on average, %llu of them with icons\n", programs.size(),
+                programs.empty() ? 0 : programBytes / programs.size(), programsUnchanged.listed);
+    std::fflush(stdout);
+    const size_t programGdiBefore = GdiCapacity(), programMemoryBefore = PrivateUsage();
+    const DWORD programStart = GetTickCount();
+    FuzzPrograms(programs, programCount, programRun);
+    const double programSeconds = (GetTickCount() - programStart) / 1000.0;
+    const size_t programGdiAfter = GdiCapacity(), programMemoryAfter = PrivateUsage();
 
     // Nothing may have leaked: a new bitmap and a new file must still be possible.
     HBITMAP fresh = CreateBitmap(16, 16, 1, 32, nullptr);
@@ -359,7 +527,7 @@ int main(int argc, char** argv)
                 readBmp, readSystem, offeredSystem, readPng);
     std::printf("fuzz: %llu icons in %.1f s (%.0f icons/s): %llu read with %llu entries (%llu refused), "
                 "%llu built again\n",
-                count, iconSeconds, iconSeconds > 0 ? count / iconSeconds : 0.0, icons.read, icons.entries,
+                iconCount, iconSeconds, iconSeconds > 0 ? iconCount / iconSeconds : 0.0, icons.read, icons.entries,
                 icons.refused, icons.built);
     std::printf("fuzz: icons refused (or first refused entry) by cause:");
     for (int e = ICONERR_NOT_AN_ICON; e <= ICONERR_NO_MEMORY; ++e)
@@ -368,7 +536,23 @@ int main(int argc, char** argv)
     const bool noGdiLeak = gdiAfter == gdiBefore;
     std::printf("fuzz: GDI capacity before the icons %zu, after %zu; private memory %.1f MiB before, %.1f MiB after\n",
                 gdiBefore, gdiAfter, memoryBefore / 1048576.0, memoryAfter / 1048576.0);
-    std::printf("fuzz: no access violation; fresh bitmap and file after the run: %s; GDI capacity kept: %s\n",
-                healthy ? "yes" : "NO", noGdiLeak ? "yes" : "NO");
-    return healthy && noGdiLeak && icons.errors[ICONERR_NO_MEMORY] == 0 ? 0 : 3;
+    std::printf("fuzz: %llu programs in %.1f s (%.0f programs/s): %llu listed with %llu groups, %llu refused; "
+                "%llu groups read with %llu entries\n",
+                programCount, programSeconds, programSeconds > 0 ? programCount / programSeconds : 0.0, programRun.listed,
+                programRun.groups, programRun.refused, programRun.read, programRun.entries);
+    std::printf("fuzz: groups refused by cause:");
+    for (int e = ICONERR_NOT_AN_ICON; e <= ICONERR_NO_MEMORY; ++e)
+        if (programRun.errors[e]) std::printf(" %s %llu", IconErrorName(static_cast<ICONERROR>(e)) + 8, programRun.errors[e]);
+    std::printf("\n");
+    const bool programsKept = programGdiAfter == programGdiBefore && programMemoryAfter == programMemoryBefore;
+    std::printf("fuzz: GDI capacity before the programs %zu, after %zu; private memory %zu bytes before, "
+                "%zu after\n",
+                programGdiBefore, programGdiAfter, programMemoryBefore, programMemoryAfter);
+    std::printf("fuzz: no access violation; fresh bitmap and file after the run: %s; GDI capacity kept: %s; "
+                "programs' GDI capacity and private memory kept: %s\n",
+                healthy ? "yes" : "NO", noGdiLeak ? "yes" : "NO", programsKept ? "yes" : "NO");
+    return healthy && noGdiLeak && programsKept && icons.errors[ICONERR_NO_MEMORY] == 0 &&
+                   programRun.errors[ICONERR_NO_MEMORY] == 0
+               ? 0
+               : 3;
 }

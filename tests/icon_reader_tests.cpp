@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "document/read_added_file.h"
 #include "icon/entry_item.h"
 
 #include "document/icon_document.h"
@@ -335,7 +336,7 @@ TEST(ProgramIcons, WineProgramsGiveEveryEntryByteForByteAndAsTheSystemDrawsIt)
     size_t groupCount = 0, bitmapEntries = 0, pngEntries = 0;
     for (const std::wstring& path : paths) {
         std::vector<ICONGROUP> groups;
-        ASSERT_TRUE(ListIconGroups(path.c_str(), groups)) << Narrow(path);
+        ASSERT_TRUE(ListIconGroupsOfFile(path, groups)) << Narrow(path);
         // Resource order: named groups first, then numbers rising.
         for (size_t i = 1; i < groups.size(); ++i) {
             const ICONGROUP &a = groups[i - 1], &b = groups[i];
@@ -350,7 +351,7 @@ TEST(ProgramIcons, WineProgramsGiveEveryEntryByteForByteAndAsTheSystemDrawsIt)
             const std::vector<PROGRAMENTRY> resources = GroupResources(module, group);
             ASSERT_EQ(group.sizes.size(), resources.size()) << what;
             ICONENTRIES icon;
-            ASSERT_TRUE(ReadIconGroup(path.c_str(), group, icon)) << what;
+            ASSERT_TRUE(ReadIconGroupOfFile(path, group, icon)) << what;
             EXPECT_EQ(icon.refused, 0u) << what;
             ASSERT_EQ(icon.entries.size(), resources.size()) << what;
             for (size_t i = 0; i < resources.size(); ++i) {
@@ -608,8 +609,9 @@ TEST(IconReader, ManyReadsLeaveNoGdiObjectBehind)
     const std::vector<unsigned char> every = WriteItemsAsIcon(items.list);
     const std::vector<std::wstring> programs = WineProgramPaths();
     ASSERT_FALSE(programs.empty());
+    const std::vector<unsigned char> program = ReadWholeFile(programs[0]);
     std::vector<ICONGROUP> groups;
-    ASSERT_TRUE(ListIconGroups(programs[0].c_str(), groups));
+    ASSERT_TRUE(ListIconGroups(program.data(), program.size(), groups));
 
     auto readAll = [&](int round) {
         ICONENTRIES icon;
@@ -618,7 +620,7 @@ TEST(IconReader, ManyReadsLeaveNoGdiObjectBehind)
         Put32(broken, SOUNDICON::kSecondRecord + 8, 40);
         EXPECT_TRUE(ReadIconBytes(broken.data(), broken.size(), icon));
         EXPECT_FALSE(ReadIconBytes(broken.data(), 30, icon));
-        EXPECT_TRUE(ReadIconGroup(programs[0].c_str(), groups[round % groups.size()], icon));
+        EXPECT_TRUE(ReadIconGroup(program.data(), program.size(), groups[round % groups.size()], icon));
         // Entries taken as items and given back.
         SAMPLEITEMS taken;
         for (ICONENTRY& entry : icon.entries) {
@@ -639,53 +641,49 @@ TEST(ProgramIcons, WhatIsNotAProgramWithIconsIsRefused)
 {
     std::vector<ICONGROUP> groups;
     ICONENTRIES icon;
-    const std::wstring missing = TempFilePath(L"no such program.exe");
-    EXPECT_FALSE(ListIconGroups(missing.c_str(), groups));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(ReadIconGroup(missing.c_str(), ICONGROUP{}, icon));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
-
-    // "MZ" and nothing behind it, and an icon named as a program.
-    const std::wstring fake = TempFilePath(L"fake.exe");
-    for (const std::vector<unsigned char>& bytes : {std::vector<unsigned char>{'M', 'Z', 0, 0, 0, 0},
+    // Nothing, "MZ" and nothing behind it, and an icon taken for a program.
+    for (const std::vector<unsigned char>& bytes : {std::vector<unsigned char>{}, std::vector<unsigned char>{'M', 'Z', 0, 0, 0, 0},
                                                     MakeIconFile({MakeBitmapEntry({16, 16, 4})})}) {
-        ASSERT_TRUE(WriteWholeFile(fake, bytes.data(), bytes.size()));
-        EXPECT_FALSE(ListIconGroups(fake.c_str(), groups));
+        EXPECT_FALSE(ListIconGroups(bytes.data(), bytes.size(), groups));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
         EXPECT_TRUE(groups.empty());
+        EXPECT_FALSE(ReadIconGroup(bytes.data(), bytes.size(), ICONGROUP{}, icon));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
     }
-    // The module is freed again: the file can be replaced.
-    EXPECT_TRUE(DeleteFileW(fake.c_str()));
 
     // A library without icons, and a group it does not hold.
     wchar_t folder[MAX_PATH] = L"";
     GetSystemDirectoryW(folder, MAX_PATH);
-    const std::wstring library = std::wstring(folder) + L"\\kernel32.dll";
-    EXPECT_FALSE(ListIconGroups(library.c_str(), groups));
+    EXPECT_FALSE(ListIconGroupsOfFile(std::wstring(folder) + L"\\kernel32.dll", groups));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
     ICONGROUP nothing;
     nothing.id = 65000;
-    EXPECT_FALSE(ReadIconGroup(WineProgramPaths()[0].c_str(), nothing, icon));
+    EXPECT_FALSE(ReadIconGroupOfFile(WineProgramPaths()[0], nothing, icon));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
     EXPECT_EQ(icon.error, ICONERR_NO_ENTRIES);
 }
 
+// A program is read once, whole, and nothing holds its file afterwards; a
+// missing one is not an image to the user.
 TEST(ProgramIcons, AProgramCopiedAsideIsReadAndLeftFree)
 {
     const std::wstring source = WineProgramPaths()[0];
     const std::wstring copy = TempFilePath(L"copy.dll");
     ASSERT_TRUE(CopyFileW(source.c_str(), copy.c_str(), FALSE));
-    std::vector<ICONGROUP> groups, expected;
-    ASSERT_TRUE(ListIconGroups(copy.c_str(), groups));
-    ASSERT_TRUE(ListIconGroups(source.c_str(), expected));
-    ASSERT_EQ(groups.size(), expected.size());
-    ICONENTRIES icon;
-    EXPECT_TRUE(ReadIconGroup(copy.c_str(), groups[0], icon));
+    std::vector<ICONGROUP> expected;
+    ASSERT_TRUE(ListIconGroupsOfFile(source, expected));
+    ADDEDFILE added;
+    ASSERT_TRUE(ReadAddedFile(copy.c_str(), added));
+    EXPECT_EQ(added.icon.entries.size(), expected[0].sizes.size());
     // Nothing holds the file any more: it can be opened without sharing and deleted.
     HANDLE exclusive = CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(exclusive, INVALID_HANDLE_VALUE);
     CloseHandle(exclusive);
     EXPECT_TRUE(DeleteFileW(copy.c_str()));
+
+    ADDEDFILE missing;
+    EXPECT_FALSE(ReadAddedFile(copy.c_str(), missing));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));  // the reason travels with the failure
 }
 
 TEST(FileKinds, TheFirstBytesDecide)

@@ -123,6 +123,18 @@ std::vector<std::wstring> WineProgramPaths()
     return paths;
 }
 
+BOOL ListIconGroupsOfFile(const std::wstring& path, std::vector<ICONGROUP>& groups)
+{
+    const std::vector<unsigned char> bytes = ReadWholeFile(path);
+    return ListIconGroups(bytes.data(), bytes.size(), groups);
+}
+
+BOOL ReadIconGroupOfFile(const std::wstring& path, const ICONGROUP& group, ICONENTRIES& icon)
+{
+    const std::vector<unsigned char> bytes = ReadWholeFile(path);
+    return ReadIconGroup(bytes.data(), bytes.size(), group, icon);
+}
+
 GUARDEDBYTES::GUARDEDBYTES(size_t largest)
 {
     SYSTEM_INFO system;

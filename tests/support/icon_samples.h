@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "icon/program_icons.h"
 #include "model/list_item.h"
 
 // A bottom-up DIB section of `bits` bits in a repeating pattern of a few
@@ -34,6 +35,10 @@ std::vector<unsigned char> WriteItemsAsIcon(const std::vector<LISTITEM>& items);
 
 // Wine's own programs and libraries with icons, as Windows paths.
 std::vector<std::wstring> WineProgramPaths();
+
+// A program's icon groups, and one group's entries, from its file read whole.
+BOOL ListIconGroupsOfFile(const std::wstring& path, std::vector<ICONGROUP>& groups);
+BOOL ReadIconGroupOfFile(const std::wstring& path, const ICONGROUP& group, ICONENTRIES& icon);
 
 
 // A copy of some bytes that ends where an inaccessible page begins, so that a
