@@ -9,7 +9,7 @@
 #include "document/resource_text.h"
 #include "icon/sized_images.h"
 #include "model/colors.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 #include "model/win32_holders.h"
 #include "resources/resource.h"
 
@@ -29,7 +29,7 @@ std::wstring Message(UINT id, const std::wstring& value)
     return text;
 }
 
-// The corner names in the order of LISTITEM::corner.
+// The corner names in the order of ICONITEM::corner.
 const wchar_t* const kCornerNames[] = {L"top-left", L"bottom-left", L"top-right", L"bottom-right"};
 
 bool ReadCorner(const std::wstring& value, int32_t& corner)

@@ -78,7 +78,7 @@ int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, s
 
 // An icon or a program gives several entries: the sizes are made from the
 // largest, the best source, as a user would pick it.
-size_t LargestItem(const std::vector<LISTITEM>& items, size_t first, size_t count)
+size_t LargestItem(const std::vector<ICONITEM>& items, size_t first, size_t count)
 {
     size_t best = first;
     long long bestArea = -1;
@@ -110,7 +110,7 @@ int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, const ADDRESULT& ad
                                        image.path.c_str()));
         return CLIEXIT_NOT_WRITTEN;
     }
-    std::vector<LISTITEM> sized;
+    std::vector<ICONITEM> sized;
     if (!MakeSizedItems(document.items[source], document.customColor, sides, sized)) {
         AddLine(messages, Message2(IDS_CLI_BUILDFAILED, image.path.c_str(), GetLastError()));
         return CLIEXIT_NOT_WRITTEN;
@@ -139,7 +139,7 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
         if (!image.mask.empty()) paths.push_back(image.mask);
     }
     paths.push_back(request.output);
-    SCOPEDFILEBATCH batch(paths);
+    ScopedFileBatch batch(paths);
 
     try {
         // The window's operations, in the order a user would give them.

@@ -10,7 +10,7 @@
 #include "icon/entry_item.h"
 #include "model/win32_holders.h"
 
-void AppendNewItem(ICONDOCUMENT& document, LISTITEM&& item)
+void AppendNewItem(ICONDOCUMENT& document, ICONITEM&& item)
 {
     ScopedGdiObject<HBITMAP> ownedImage(item.image), ownedPreview(item.preview);
     AppendImageItem(document, std::move(item));
@@ -30,7 +30,7 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
     if (file.kind == FILEKIND_BMP || file.kind == FILEKIND_PNG) {
         const HBITMAP image = file.image;
         file.image = nullptr;
-        LISTITEM item;
+        ICONITEM item;
         if (file.kind == FILEKIND_BMP)
             MakeImageItem(path, image, SOURCE_BMP, nullptr, 0, item);
         else
@@ -39,7 +39,7 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
     } else {
         const std::wstring fileTitle = GetDisplayTitle(path);
         for (ICONENTRY& entry : file.icon.entries) {
-            LISTITEM item;
+            ICONITEM item;
             item.title = EntryTitle(fileTitle, entry);
             if (!MakeEntryItem(entry, item)) throw std::bad_alloc();  // no preview: GDI or memory ran out
             AppendNewItem(document, std::move(item));

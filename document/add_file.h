@@ -29,4 +29,4 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
 
 // Appends the item; the document then owns its bitmaps. When the document
 // can't grow the item's bitmaps are deleted and std::bad_alloc thrown.
-void AppendNewItem(ICONDOCUMENT& document, LISTITEM&& item);
+void AppendNewItem(ICONDOCUMENT& document, ICONITEM&& item);

@@ -15,7 +15,7 @@ namespace {
 
 // The bytes a PNG item was decoded from, kept whole; none when they can't be
 // copied (the item's entry is then encoded anew from its image when needed).
-void KeepPngBytes(const unsigned char* png, size_t size, LISTITEM& item)
+void KeepPngBytes(const unsigned char* png, size_t size, ICONITEM& item)
 {
     if (!png || size >= UINT32_MAX) return;
     try {
@@ -30,7 +30,7 @@ void KeepPngBytes(const unsigned char* png, size_t size, LISTITEM& item)
 }  // namespace
 
 void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size,
-                   LISTITEM& item)
+                   ICONITEM& item)
 {
     ScopedGdiObject<HBITMAP> ownedImage(image);
     item.title = GetDisplayTitle(path);

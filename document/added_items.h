@@ -8,14 +8,14 @@
 
 #include "icon/icon_reader.h"
 #include "document/icon_document.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // An item for an image read from a BMP or a PNG file, titled by the file, with
 // its first settings by the add rules and its preview. The item takes the
 // bitmap over; when this throws std::bad_alloc the bitmap is deleted. A PNG
 // item keeps the `size` bytes it was decoded from (none when they can't be copied).
 void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size,
-                   LISTITEM& item);
+                   ICONITEM& item);
 
 // "<file title> (W × H, N 位)" or "<file title> (W × H, PNG)": an entry's item's title.
 std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry);

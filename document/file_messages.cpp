@@ -37,8 +37,8 @@ UINT FileErrorMessage(DWORD readerError)
 
 }  // namespace
 
-SCOPEDFILEBATCH::SCOPEDFILEBATCH(const std::vector<std::wstring>& paths) : previous(batch) { batch = &paths; }
-SCOPEDFILEBATCH::~SCOPEDFILEBATCH() { batch = previous; }
+ScopedFileBatch::ScopedFileBatch(const std::vector<std::wstring>& paths) : previous(batch) { batch = &paths; }
+ScopedFileBatch::~ScopedFileBatch() { batch = previous; }
 
 std::wstring FileNameForMessage(LPCWSTR path)
 {

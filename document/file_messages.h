@@ -11,11 +11,11 @@
 // While one lives, the files of one command (an Add, a drop, the command
 // line) are named by their titles unless two of them share a title; those are
 // named by their paths.
-struct SCOPEDFILEBATCH {
-    explicit SCOPEDFILEBATCH(const std::vector<std::wstring>& paths);
-    ~SCOPEDFILEBATCH();
-    SCOPEDFILEBATCH(const SCOPEDFILEBATCH&) = delete;
-    SCOPEDFILEBATCH& operator=(const SCOPEDFILEBATCH&) = delete;
+struct ScopedFileBatch {
+    explicit ScopedFileBatch(const std::vector<std::wstring>& paths);
+    ~ScopedFileBatch();
+    ScopedFileBatch(const ScopedFileBatch&) = delete;
+    ScopedFileBatch& operator=(const ScopedFileBatch&) = delete;
     const std::vector<std::wstring>* previous;
 };
 

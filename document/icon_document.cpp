@@ -15,7 +15,7 @@ std::vector<WRITTENITEM> ItemsAsWritten(const ICONDOCUMENT& document)
 {
     std::vector<WRITTENITEM> state;
     state.reserve(document.items.size());
-    for (const LISTITEM& item : document.items)
+    for (const ICONITEM& item : document.items)
         state.push_back({item.title, item.image, item.mask, item.mode, item.corner, item.colorIndex,
                          item.mode == MODE_COLOR ? GetIndexColor(item.colorIndex, document.customColor) : 0,
                          item.flags & ITEM_EMBED_PNG});
@@ -30,7 +30,7 @@ void DeleteBitmap(HBITMAP& bitmap)
 
 }  // namespace
 
-void ApplyAddRules(LISTITEM& item, const BITMAP& image, ITEMSOURCE source)
+void ApplyAddRules(ICONITEM& item, const BITMAP& image, ITEMSOURCE source)
 {
     const bool large = image.bmWidth == kPngStoredSide && image.bmHeight == kPngStoredSide;
     if (image.bmBitsPixel == 32)
@@ -42,34 +42,34 @@ void ApplyAddRules(LISTITEM& item, const BITMAP& image, ITEMSOURCE source)
     if (large) item.flags |= ITEM_EMBED_PNG;
 }
 
-void DeleteItemBitmaps(LISTITEM& item)
+void DeleteItemBitmaps(ICONITEM& item)
 {
     DeleteBitmap(item.image);
     DeleteBitmap(item.preview);
     DeleteBitmap(item.mask);
 }
 
-void DropItemMask(LISTITEM& item)
+void DropItemMask(ICONITEM& item)
 {
     DeleteBitmap(item.mask);
     item.maskTitle.clear();
 }
 
-void SetItemMode(LISTITEM& item, int32_t mode)
+void SetItemMode(ICONITEM& item, int32_t mode)
 {
     item.mode = mode;
     if (mode != MODE_ALPHAMASK) DropItemMask(item);
 }
 
-void AppendImageItem(ICONDOCUMENT& document, LISTITEM&& item)
+void AppendImageItem(ICONDOCUMENT& document, ICONITEM&& item)
 {
     // push_back leaves the list and the item as they were when it throws.
     document.items.push_back(std::move(item));
 }
 
-void InsertImageItems(ICONDOCUMENT& document, size_t index, std::vector<LISTITEM>& items)
+void InsertImageItems(ICONDOCUMENT& document, size_t index, std::vector<ICONITEM>& items)
 {
-    static_assert(std::is_nothrow_move_constructible<LISTITEM>::value && std::is_nothrow_move_assignable<LISTITEM>::value,
+    static_assert(std::is_nothrow_move_constructible<ICONITEM>::value && std::is_nothrow_move_assignable<ICONITEM>::value,
                   "items move without allocating");
     if (index > document.items.size()) index = document.items.size();
     // Only growing can fail: once the room is there, the moves never throw.
@@ -93,15 +93,15 @@ void SwapImageItems(ICONDOCUMENT& document, size_t first, size_t second)
 
 void ClearImageItems(ICONDOCUMENT& document)
 {
-    for (LISTITEM& item : document.items) DeleteItemBitmaps(item);
+    for (ICONITEM& item : document.items) DeleteItemBitmaps(item);
     document.items.clear();
 }
 
 ICONDOCUMENT::~ICONDOCUMENT() { ClearImageItems(*this); }
 
-void DeleteItemsBitmaps(std::vector<LISTITEM>& items)
+void DeleteItemsBitmaps(std::vector<ICONITEM>& items)
 {
-    for (LISTITEM& item : items) DeleteItemBitmaps(item);
+    for (ICONITEM& item : items) DeleteItemBitmaps(item);
 }
 
 void MarkDocumentWritten(ICONDOCUMENT& document) { document.written = ItemsAsWritten(document); }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // What of an item the icon depends on, as it was when the document was last
 // written: its bitmaps by handle, with the title, so that a handle used again
@@ -30,7 +30,7 @@ struct WRITTENITEM {
 };
 
 struct ICONDOCUMENT {
-    std::vector<LISTITEM> items;  // the document owns their bitmaps
+    std::vector<ICONITEM> items;  // the document owns their bitmaps
     COLORREF customColor = RGB(0, 0, 0);  // "Custom...": every item on that row shares it
     std::vector<WRITTENITEM> written;  // the items as last written (or emptied)
 
@@ -46,27 +46,27 @@ enum ITEMSOURCE { SOURCE_BMP, SOURCE_PNG };
 // Gives a new item its first mode and flags from its image's description:
 // 32-bit images take the alpha channel, 24-bit PNG images are opaque, and a
 // 256 x 256 image in either of those modes is stored as PNG data.
-void ApplyAddRules(LISTITEM& item, const BITMAP& image, ITEMSOURCE source);
+void ApplyAddRules(ICONITEM& item, const BITMAP& image, ITEMSOURCE source);
 
 // Deletes the item's image, preview and mask bitmaps and forgets them.
-void DeleteItemBitmaps(LISTITEM& item);
+void DeleteItemBitmaps(ICONITEM& item);
 
 // Deletes the item's mask bitmap, if any, and empties its mask title.
-void DropItemMask(LISTITEM& item);
+void DropItemMask(ICONITEM& item);
 
 // Gives the item a transparency mode. The mask image belongs to the alpha-mask
 // mode: any other mode drops it.
-void SetItemMode(LISTITEM& item, int32_t mode);
+void SetItemMode(ICONITEM& item, int32_t mode);
 
 // Appends the item; the document then owns its bitmaps. Throws std::bad_alloc when
 // the list can't grow, and the item (with its bitmaps) stays the caller's.
-void AppendImageItem(ICONDOCUMENT& document, LISTITEM&& item);
+void AppendImageItem(ICONDOCUMENT& document, ICONITEM&& item);
 
 // Inserts the items before position `index` (at most the list's size), in
 // their order; the list then owns their bitmaps and the vector holds moved-from
 // records. Throws std::bad_alloc when the list can't grow, and the list and
 // the items stay as they were.
-void InsertImageItems(ICONDOCUMENT& document, size_t index, std::vector<LISTITEM>& items);
+void InsertImageItems(ICONDOCUMENT& document, size_t index, std::vector<ICONITEM>& items);
 
 // Removes the item at `index`, deleting its bitmaps; the items behind it move up.
 void RemoveImageItem(ICONDOCUMENT& document, size_t index);
@@ -78,7 +78,7 @@ void SwapImageItems(ICONDOCUMENT& document, size_t first, size_t second);
 void ClearImageItems(ICONDOCUMENT& document);
 
 // Deletes the bitmaps of items no document has taken.
-void DeleteItemsBitmaps(std::vector<LISTITEM>& items);
+void DeleteItemsBitmaps(std::vector<ICONITEM>& items);
 
 // Remembers the items as they are now: the document has no unsaved work until they change.
 void MarkDocumentWritten(ICONDOCUMENT& document);

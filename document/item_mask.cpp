@@ -10,7 +10,7 @@
 #include "model/win32_holders.h"
 #include "resources/resource.h"
 
-BOOL ReadItemMask(LISTITEM& item, LPCWSTR path)
+BOOL ReadItemMask(ICONITEM& item, LPCWSTR path)
 {
     // Read once, as images are added.
     ADDEDFILE file;

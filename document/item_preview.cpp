@@ -10,7 +10,7 @@
 namespace {
 
 // Modes whose entry differs from the image as it is drawn by its own alpha.
-bool ModeChangesPixels(const LISTITEM& item, const BITMAP& info)
+bool ModeChangesPixels(const ICONITEM& item, const BITMAP& info)
 {
     switch (item.mode) {
     case MODE_EDGE:
@@ -23,7 +23,7 @@ bool ModeChangesPixels(const LISTITEM& item, const BITMAP& info)
 
 }  // namespace
 
-HBITMAP CreateItemPreview(const LISTITEM& item, COLORREF customColor)
+HBITMAP CreateItemPreview(const ICONITEM& item, COLORREF customColor)
 {
     BITMAP info = {};
     if (!GetObjectW(item.image, sizeof info, &info)) {
@@ -47,7 +47,7 @@ HBITMAP CreateItemPreview(const LISTITEM& item, COLORREF customColor)
     return CreatePreview(picture.handle, kPreviewSide, kPreviewSide);
 }
 
-void UpdateItemPreview(LISTITEM& item, COLORREF customColor)
+void UpdateItemPreview(ICONITEM& item, COLORREF customColor)
 {
     HBITMAP preview = CreateItemPreview(item, customColor);
     if (!preview) return;

@@ -3,14 +3,14 @@
 
 #include <windows.h>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // A kPreviewSide square picture of the item: its image with the transparency
 // its mode gives it (a key colour, a mask; mode 113 ignores alpha), keeping
 // its aspect ratio, centred over the checkerboard (`customColor` is the colour
 // of row 16). Null with the last error set.
-HBITMAP CreateItemPreview(const LISTITEM& item, COLORREF customColor);
+HBITMAP CreateItemPreview(const ICONITEM& item, COLORREF customColor);
 
 // Makes the item's preview again after its settings changed; when a new one
 // can't be made the old one stays.
-void UpdateItemPreview(LISTITEM& item, COLORREF customColor);
+void UpdateItemPreview(ICONITEM& item, COLORREF customColor);

@@ -13,7 +13,7 @@ void SetDocumentItemMode(ICONDOCUMENT& document, size_t index, int32_t mode)
 
 void SetDocumentItemCorner(ICONDOCUMENT& document, size_t index, int32_t corner)
 {
-    LISTITEM& item = document.items[index];
+    ICONITEM& item = document.items[index];
     SetItemMode(item, MODE_EDGE);
     item.corner = corner;
     UpdateItemPreview(item, document.customColor);
@@ -21,7 +21,7 @@ void SetDocumentItemCorner(ICONDOCUMENT& document, size_t index, int32_t corner)
 
 void SetDocumentItemColor(ICONDOCUMENT& document, size_t index, int32_t colorIndex)
 {
-    LISTITEM& item = document.items[index];
+    ICONITEM& item = document.items[index];
     SetItemMode(item, MODE_COLOR);
     item.colorIndex = colorIndex;
     UpdateItemPreview(item, document.customColor);
@@ -31,13 +31,13 @@ void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color)
 {
     if (color == document.customColor) return;
     document.customColor = color;
-    for (LISTITEM& item : document.items)
+    for (ICONITEM& item : document.items)
         if (item.mode == MODE_COLOR && item.colorIndex == kCustomColorIndex) UpdateItemPreview(item, color);
 }
 
 void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png)
 {
-    LISTITEM& item = document.items[index];
+    ICONITEM& item = document.items[index];
     if (item.mode != MODE_ALPHA && item.mode != MODE_OPAQUE) return;
     if (png)
         item.flags |= ITEM_EMBED_PNG;
@@ -47,7 +47,7 @@ void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png)
 
 BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path)
 {
-    LISTITEM& item = document.items[index];
+    ICONITEM& item = document.items[index];
     if (!ReadItemMask(item, path)) return FALSE;
     UpdateItemPreview(item, document.customColor);
     return TRUE;

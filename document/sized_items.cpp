@@ -35,8 +35,8 @@ struct NEWBITMAPS {
 
 }  // namespace
 
-BOOL MakeSizedItems(const LISTITEM& source, COLORREF customColor, const std::vector<int>& sides,
-                    std::vector<LISTITEM>& items)
+BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vector<int>& sides,
+                    std::vector<ICONITEM>& items)
 {
     items.clear();
     NEWBITMAPS made;
@@ -45,7 +45,7 @@ BOOL MakeSizedItems(const LISTITEM& source, COLORREF customColor, const std::vec
     if (!MakeSizedImages(source, customColor, sides.data(), sides.size(), made.images.data())) return FALSE;
 
     const std::wstring format = LoadResourceText(IDS_SIZE_TITLE);
-    std::vector<LISTITEM> newItems(sides.size());
+    std::vector<ICONITEM> newItems(sides.size());
     for (size_t i = 0; i < sides.size(); ++i) {
         made.previews[i] = CreatePreview(made.images[i].image, kPreviewSide, kPreviewSide);
         if (!made.previews[i]) {
@@ -54,7 +54,7 @@ BOOL MakeSizedItems(const LISTITEM& source, COLORREF customColor, const std::vec
         }
         wchar_t suffix[64] = L"";
         std::swprintf(suffix, 64, format.c_str(), sides[i], sides[i]);
-        LISTITEM& item = newItems[i];
+        ICONITEM& item = newItems[i];
         item.title = source.title + suffix;
         item.image = made.images[i].image;
         item.preview = made.previews[i];

@@ -7,11 +7,11 @@
 
 #include <vector>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // The items of the given sides (largest first, as the command inserts them)
 // made from `source` by MakeSizedImages, each titled by the source's title and
 // its size, with its preview. All or nothing: FALSE with the last error set
 // and `items` empty. On success the caller owns the items' bitmaps.
-BOOL MakeSizedItems(const LISTITEM& source, COLORREF customColor, const std::vector<int>& sides,
-                    std::vector<LISTITEM>& items);
+BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vector<int>& sides,
+                    std::vector<ICONITEM>& items);

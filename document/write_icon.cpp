@@ -8,14 +8,14 @@
 
 BOOL WriteIconDocument(const ICONDOCUMENT& document, LPCWSTR path, size_t* failed)
 {
-    const std::vector<LISTITEM>& items = document.items;
+    const std::vector<ICONITEM>& items = document.items;
     if (failed) *failed = items.size();
     // The format counts entries in 16 bits; a longer list is refused before any work.
     if (items.size() > UINT16_MAX) {
         SetLastError(ERROR_FILE_TOO_LARGE);
         return FALSE;
     }
-    std::vector<tagMASKEDDIBINFO> entries;
+    std::vector<BUILTENTRY> entries;
     if (!BuildIconEntries(items, document.customColor, entries, failed)) return FALSE;
     return WriteIconFile(path, entries);
 }

@@ -4,14 +4,15 @@
 #include <cstring>
 
 #include "icon/entry_builders.h"
+
 #include "icon/entry_canvas.h"
 #include "icon/item_transparency.h"
 #include "icon/palette_black.h"
 #include "imaging/bitmap_utils.h"
-#include "model/win32_holders.h"
 #include "imaging/image_limits.h"
 #include "imaging/section_view.h"
 #include "model/message_ids.h"
+#include "model/win32_holders.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ bool HasColor(COLORPIXELS& colors, uint32_t pixel)
 
 }  // namespace
 
-BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount)
+BOOL PrepareBitmapEntry(BUILTENTRY& entry, HBITMAP image, int bitCount)
 {
     BITMAP info = {};
     if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
@@ -96,7 +97,7 @@ BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount)
     return TRUE;
 }
 
-BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
+BOOL BuildOpaqueEntry(BUILTENTRY& entry, HBITMAP image)
 {
     BITMAP info = {};
     if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
@@ -106,7 +107,7 @@ BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
     return TRUE;
 }
 
-BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLORREF key)
+BOOL BuildColorKeyEntry(BUILTENTRY& entry, HBITMAP image, int corner, COLORREF key)
 {
     BITMAP info = {};
     if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
@@ -147,7 +148,7 @@ BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLO
     return TRUE;
 }
 
-BOOL BuildAlphaMaskEntry(tagMASKEDDIBINFO& entry, HBITMAP image, HBITMAP mask)
+BOOL BuildAlphaMaskEntry(BUILTENTRY& entry, HBITMAP image, HBITMAP mask)
 {
     COLORPIXELS maskColors;
     if (!ReadColorPixels(mask, maskColors)) return FailEntry(entry, GetLastError());
@@ -174,7 +175,7 @@ BOOL BuildAlphaMaskEntry(tagMASKEDDIBINFO& entry, HBITMAP image, HBITMAP mask)
     return TRUE;
 }
 
-BOOL BuildAlphaChannelEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
+BOOL BuildAlphaChannelEntry(BUILTENTRY& entry, HBITMAP image)
 {
     BITMAP info = {};
     if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);

@@ -7,32 +7,32 @@
 
 #include "icon/icon_entry.h"
 #include "model/data_stream.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // Header, colour table, sizes and the colour image of a bitmap entry of
 // `bitCount` bits read from `image`, with an all-opaque AND mask. The header
 // height stays single until the builder has finished.
-BOOL PrepareBitmapEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int bitCount);
+BOOL PrepareBitmapEntry(BUILTENTRY& entry, HBITMAP image, int bitCount);
 
 // The image as it is, opaque; 32-bit images lose their fourth byte.
-BOOL BuildOpaqueEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
+BOOL BuildOpaqueEntry(BUILTENTRY& entry, HBITMAP image);
 
 // Pixels of the key colour, or of the colour of corner 0-3 when `corner` is
 // one, become transparent and black. A palette entry gets a black table
 // entry for them where it has none: in a free slot, else at the next depth
 // (1 -> 4, 4 -> 8 bits, a full 256-colour table -> 24 bits).
-BOOL BuildColorKeyEntry(tagMASKEDDIBINFO& entry, HBITMAP image, int corner, COLORREF key);
+BOOL BuildColorKeyEntry(BUILTENTRY& entry, HBITMAP image, int corner, COLORREF key);
 
 // 32-bit entries whose alpha is the mean of the mask's red, green and blue,
 // or the image's own fourth byte; black mask pixels and alpha 0 are transparent.
-BOOL BuildAlphaMaskEntry(tagMASKEDDIBINFO& entry, HBITMAP image, HBITMAP mask);
-BOOL BuildAlphaChannelEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
+BOOL BuildAlphaMaskEntry(BUILTENTRY& entry, HBITMAP image, HBITMAP mask);
+BOOL BuildAlphaChannelEntry(BUILTENTRY& entry, HBITMAP image);
 
 // PNG entries: the image encoded as 8-bit RGBA (with its own alpha, or opaque
 // below 32 bits), or the item's PNG file when it already is such a PNG.
-BOOL BuildAlphaPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
-BOOL BuildOpaquePngEntry(tagMASKEDDIBINFO& entry, HBITMAP image);
-BOOL BuildStoredPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image, const DataStream& file);
+BOOL BuildAlphaPngEntry(BUILTENTRY& entry, HBITMAP image);
+BOOL BuildOpaquePngEntry(BUILTENTRY& entry, HBITMAP image);
+BOOL BuildStoredPngEntry(BUILTENTRY& entry, HBITMAP image, const DataStream& file);
 
 // The entry an item was read from, with its record, as it was stored.
-BOOL BuildKeptEntry(tagMASKEDDIBINFO& entry, const DataStream& bytes, const ENTRYRECORD& record);
+BOOL BuildKeptEntry(BUILTENTRY& entry, const DataStream& bytes, const ENTRYRECORD& record);

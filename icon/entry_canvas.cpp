@@ -113,7 +113,7 @@ bool HasAlphaValues(COLORPIXELS& colors)
     return false;
 }
 
-BOOL FailEntry(tagMASKEDDIBINFO& entry, DWORD error)
+BOOL FailEntry(BUILTENTRY& entry, DWORD error)
 {
     ReleaseEntryBits(entry);
     SetLastError(error);

@@ -53,7 +53,7 @@ uint32_t ColorKeyPixel(COLORPIXELS& colors, int corner, COLORREF key);
 bool HasAlphaValues(COLORPIXELS& colors);
 
 // Makes pixel x of bottom-up row `row` transparent in the entry's AND mask.
-inline void SetMaskBit(tagMASKEDDIBINFO& entry, int x, int row)
+inline void SetMaskBit(BUILTENTRY& entry, int x, int row)
 {
     const uint32_t stride = (static_cast<uint32_t>(entry.header.biWidth) + 31) / 32 * 4;
     entry.andBits[static_cast<size_t>(row) * stride + x / 8] |= static_cast<unsigned char>(0x80 >> (x % 8));
@@ -75,7 +75,7 @@ inline void SetPaletteIndex(unsigned char* row, int x, int bits, unsigned index)
 }
 
 // The last step of every bitmap builder: the header covers colour and mask.
-inline void FinishBitmapEntry(tagMASKEDDIBINFO& entry) { entry.header.biHeight *= 2; }
+inline void FinishBitmapEntry(BUILTENTRY& entry) { entry.header.biHeight *= 2; }
 
 // Fails a builder: frees the entry's blocks and keeps `error` as the last error.
-BOOL FailEntry(tagMASKEDDIBINFO& entry, DWORD error);
+BOOL FailEntry(BUILTENTRY& entry, DWORD error);

@@ -6,7 +6,7 @@
 #include "imaging/bitmap_utils.h"
 #include "model/win32_holders.h"
 
-BOOL MakeEntryItem(ICONENTRY& entry, LISTITEM& item)
+BOOL MakeEntryItem(ICONENTRY& entry, ICONITEM& item)
 {
     ScopedGdiObject<HBITMAP> preview(CreatePreview(entry.image, kPreviewSide, kPreviewSide));
     if (!preview.handle) return FALSE;

@@ -1,10 +1,10 @@
-// icon/entry_item.h - one entry read from an icon or a program as a list item.
+// icon/entry_item.h - one entry read from an icon or a program as an item of the document.
 #pragma once
 
 #include <windows.h>
 
 #include "icon/icon_entries.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // Fills `item` from the entry: its image, a 90 x 90 preview, mode 111, the
 // embed-as-PNG flag for a PNG entry, and the entry's bytes, record and these
@@ -13,4 +13,4 @@
 // entry's `image` becomes null) and the preview, and the entry's bytes are
 // moved into it; on failure (no preview) nothing is moved, the last error is
 // set and FALSE returned.
-BOOL MakeEntryItem(ICONENTRY& entry, LISTITEM& item);
+BOOL MakeEntryItem(ICONENTRY& entry, ICONITEM& item);

@@ -6,23 +6,23 @@
 
 namespace {
 
-using BUILDER = BOOL (*)(tagMASKEDDIBINFO& entry, const LISTITEM& item, COLORREF customColor);
+using BUILDER = BOOL (*)(BUILTENTRY& entry, const ICONITEM& item, COLORREF customColor);
 
-BOOL ColorKey(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF custom)
+BOOL ColorKey(BUILTENTRY& e, const ICONITEM& i, COLORREF custom)
 {
     const ITEMCOLORKEY key = ItemColorKey(i, custom);
     return BuildColorKeyEntry(e, i.image, key.corner, key.color);
 }
-BOOL AlphaMask(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildAlphaMaskEntry(e, i.image, i.mask); }
-BOOL AlphaChannel(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildAlphaChannelEntry(e, i.image); }
-BOOL AlphaPng(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildAlphaPngEntry(e, i.image); }
-BOOL Opaque(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildOpaqueEntry(e, i.image); }
-BOOL OpaquePng(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildOpaquePngEntry(e, i.image); }
-BOOL StoredPng(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildStoredPngEntry(e, i.image, i.pngData); }
-BOOL KeptEntry(tagMASKEDDIBINFO& e, const LISTITEM& i, COLORREF) { return BuildKeptEntry(e, i.entryData, i.entryRecord); }
+BOOL AlphaMask(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildAlphaMaskEntry(e, i.image, i.mask); }
+BOOL AlphaChannel(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildAlphaChannelEntry(e, i.image); }
+BOOL AlphaPng(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildAlphaPngEntry(e, i.image); }
+BOOL Opaque(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildOpaqueEntry(e, i.image); }
+BOOL OpaquePng(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildOpaquePngEntry(e, i.image); }
+BOOL StoredPng(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildStoredPngEntry(e, i.image, i.pngData); }
+BOOL KeptEntry(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildKeptEntry(e, i.entryData, i.entryRecord); }
 
 // An item read from an icon entry whose settings are still those it was read with.
-bool SettingsAsRead(const LISTITEM& item)
+bool SettingsAsRead(const ICONITEM& item)
 {
     const ITEMSETTINGS& read = item.entrySettings;
     return (item.flags & ITEM_HAS_ENTRY) && !item.mask && item.mode == read.mode && item.corner == read.corner &&
@@ -54,7 +54,7 @@ const BUILDERROW builders[] = {
 
 }  // namespace
 
-BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item, COLORREF customColor)
+BOOL BuildIconEntry(BUILTENTRY& entry, const ICONITEM& item, COLORREF customColor)
 {
     const uint32_t pngBits = item.flags & (ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     entry.flags = item.flags;
@@ -69,15 +69,15 @@ BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item, COLORREF cust
     return FALSE;
 }
 
-BOOL BuildIconEntries(const std::vector<LISTITEM>& items, COLORREF customColor, std::vector<tagMASKEDDIBINFO>& entries,
+BOOL BuildIconEntries(const std::vector<ICONITEM>& items, COLORREF customColor, std::vector<BUILTENTRY>& entries,
                       size_t* failed)
 {
-    entries = std::vector<tagMASKEDDIBINFO>(items.size());
+    entries = std::vector<BUILTENTRY>(items.size());
     for (size_t i = 0; i < items.size(); ++i) {
         if (BuildIconEntry(entries[i], items[i], customColor)) continue;
         const DWORD error = GetLastError();
         if (failed) *failed = i;
-        for (tagMASKEDDIBINFO& built : entries) ReleaseEntryBits(built);
+        for (BUILTENTRY& built : entries) ReleaseEntryBits(built);
         SetLastError(error);
         return FALSE;
     }

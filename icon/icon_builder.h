@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "icon/icon_entry.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // The entry of one item, by the builder its mode and flags choose;
 // `customColor` is the colour of row 16 for an item in mode 109. The item is
 // not changed. FALSE with the last error set on failure.
-BOOL BuildIconEntry(tagMASKEDDIBINFO& entry, const LISTITEM& item, COLORREF customColor);
+BOOL BuildIconEntry(BUILTENTRY& entry, const ICONITEM& item, COLORREF customColor);
 
 // One entry per item, in list order, into a vector sized here. Stops at the
 // first item that fails; the entries built so far are released and its
 // error is kept, and its index put in `failed` when given.
-BOOL BuildIconEntries(const std::vector<LISTITEM>& items, COLORREF customColor, std::vector<tagMASKEDDIBINFO>& entries,
+BOOL BuildIconEntries(const std::vector<ICONITEM>& items, COLORREF customColor, std::vector<BUILTENTRY>& entries,
                       size_t* failed = nullptr);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "model/data_stream.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // Why a file, a program's icon group or one of their entries was refused.
 enum ICONERROR {

@@ -1,15 +1,15 @@
 // icon/icon_entry.cpp
 #include "icon/icon_entry.h"
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
-tagMASKEDDIBINFO::~tagMASKEDDIBINFO() { ReleaseEntryBits(*this); }
+BUILTENTRY::~BUILTENTRY() { ReleaseEntryBits(*this); }
 
-void ReleaseEntryBits(tagMASKEDDIBINFO& entry)
+void ReleaseEntryBits(BUILTENTRY& entry)
 {
     if (entry.xorBits) HeapFree(GetProcessHeap(), 0, entry.xorBits);
     if (entry.andBits) HeapFree(GetProcessHeap(), 0, entry.andBits);
     entry.xorBits = entry.andBits = nullptr;
 }
 
-bool IsPngEntry(const tagMASKEDDIBINFO& entry) { return (entry.flags & ITEM_EMBED_PNG) && entry.pngData.size > 0; }
+bool IsPngEntry(const BUILTENTRY& entry) { return (entry.flags & ITEM_EMBED_PNG) && entry.pngData.size > 0; }

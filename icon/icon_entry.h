@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "model/data_stream.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // The entry owns its pixel blocks (process heap): a builder that fails leaves
 // none, and the entry frees what it holds when it goes.
-struct tagMASKEDDIBINFO {
+struct BUILTENTRY {
     BITMAP bitmap = {};       // the bitmap the entry was made from; its size goes into the directory
     uint32_t colorCount = 0;  // colour table entries written: 2, 16, 256 or 0
     uint32_t headerSize = 0;  // 40 + 4 x colorCount
@@ -29,14 +29,14 @@ struct tagMASKEDDIBINFO {
     ENTRYRECORD keptRecord = {};
     DataStream keptData;
 
-    tagMASKEDDIBINFO() = default;
-    ~tagMASKEDDIBINFO();
-    tagMASKEDDIBINFO(const tagMASKEDDIBINFO&) = delete;
-    tagMASKEDDIBINFO& operator=(const tagMASKEDDIBINFO&) = delete;
+    BUILTENTRY() = default;
+    ~BUILTENTRY();
+    BUILTENTRY(const BUILTENTRY&) = delete;
+    BUILTENTRY& operator=(const BUILTENTRY&) = delete;
 };
 
 // Frees the entry's colour and mask blocks, if held.
-void ReleaseEntryBits(tagMASKEDDIBINFO& entry);
+void ReleaseEntryBits(BUILTENTRY& entry);
 
 // Written as PNG data: the item asked for PNG and the entry holds some.
-bool IsPngEntry(const tagMASKEDDIBINFO& entry);
+bool IsPngEntry(const BUILTENTRY& entry);

@@ -31,10 +31,10 @@ bool WriteAll(HANDLE file, const void* bytes, uint32_t size)
 }
 
 bool WriteEntries(HANDLE file, const std::vector<unsigned char>& directory,
-                  const std::vector<tagMASKEDDIBINFO>& entries)
+                  const std::vector<BUILTENTRY>& entries)
 {
     if (!WriteAll(file, directory.data(), static_cast<uint32_t>(directory.size()))) return false;
-    for (const tagMASKEDDIBINFO& entry : entries) {
+    for (const BUILTENTRY& entry : entries) {
         if (entry.kept) {
             if (!WriteAll(file, entry.keptData.data, entry.keptData.size)) return false;
             continue;
@@ -96,12 +96,12 @@ bool TargetReplaceable(const std::wstring& target, bool* exists)
 
 }  // namespace
 
-BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector<unsigned char>& directory)
+BOOL MakeIconDirectory(const std::vector<BUILTENTRY>& entries, std::vector<unsigned char>& directory)
 {
     const uint64_t count = entries.size();
     uint64_t offset = kHeaderSize + kRecordSize * count;
     uint64_t end = offset;
-    for (const tagMASKEDDIBINFO& entry : entries) end += entry.bytesInRes;
+    for (const BUILTENTRY& entry : entries) end += entry.bytesInRes;
     // Counts are 16 bits and offsets 32 bits in the file: what does not fit is
     // refused, never wrapped into a file that reads as something else.
     if (count > UINT16_MAX || end > UINT32_MAX) {
@@ -111,7 +111,7 @@ BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector
 
     BYTEWRITER out;
     out.U16(0).U16(kIconType).U16(static_cast<uint32_t>(count));
-    for (const tagMASKEDDIBINFO& entry : entries) {
+    for (const BUILTENTRY& entry : entries) {
         if (entry.kept) {
             const ENTRYRECORD& r = entry.keptRecord;
             out.U8(r.width).U8(r.height).U8(r.colorCount).U8(r.reserved).U16(r.planes).U16(r.bitCount);
@@ -130,7 +130,7 @@ BOOL MakeIconDirectory(const std::vector<tagMASKEDDIBINFO>& entries, std::vector
     return TRUE;
 }
 
-BOOL WriteIconFile(LPCWSTR path, const std::vector<tagMASKEDDIBINFO>& entries)
+BOOL WriteIconFile(LPCWSTR path, const std::vector<BUILTENTRY>& entries)
 {
     std::vector<unsigned char> directory;
     if (!MakeIconDirectory(entries, directory)) return FALSE;

@@ -3,7 +3,7 @@
 
 #include "model/colors.h"
 
-ITEMCOLORKEY ItemColorKey(const LISTITEM& item, COLORREF customColor)
+ITEMCOLORKEY ItemColorKey(const ICONITEM& item, COLORREF customColor)
 {
     if (item.mode == MODE_EDGE) return {item.corner, CLR_INVALID};
     return {-1, GetIndexColor(item.colorIndex, customColor)};

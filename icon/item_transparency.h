@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // The colour key of an item in mode 108 or 109: the colour of corner 0-3 for
 // 108, else `color` (the chosen row's, or the document's custom colour).
@@ -14,7 +14,7 @@ struct ITEMCOLORKEY {
     int corner;  // -1 for a chosen colour
     COLORREF color;  // CLR_INVALID for a corner
 };
-ITEMCOLORKEY ItemColorKey(const LISTITEM& item, COLORREF customColor);
+ITEMCOLORKEY ItemColorKey(const ICONITEM& item, COLORREF customColor);
 
 // The alpha a mask pixel (blue, green, red) gives: the mean of its colours, so
 // that black is transparent and white opaque.

@@ -1,7 +1,7 @@
 // icon/kept_entry.cpp - an entry read from an icon, written back unchanged.
 #include "icon/entry_builders.h"
 
-BOOL BuildKeptEntry(tagMASKEDDIBINFO& entry, const DataStream& bytes, const ENTRYRECORD& record)
+BOOL BuildKeptEntry(BUILTENTRY& entry, const DataStream& bytes, const ENTRYRECORD& record)
 {
     ReleaseEntryBits(entry);
     entry.keptData = bytes;

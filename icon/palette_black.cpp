@@ -14,7 +14,7 @@ bool IsBlack(const RGBQUAD& color) { return color.rgbRed == 0 && color.rgbGreen 
 
 // The palette index the platform puts for black into a bitmap with this
 // colour table, so that blackened pixels are exactly what SetPixelV gives.
-bool NearestBlackIndex(const tagMASKEDDIBINFO& entry, unsigned* index)
+bool NearestBlackIndex(const BUILTENTRY& entry, unsigned* index)
 {
     BITMAPINFOHEADER header = entry.header;
     header.biWidth = header.biHeight = 1;
@@ -43,7 +43,7 @@ bool NearestBlackIndex(const tagMASKEDDIBINFO& entry, unsigned* index)
 
 // The entry at `bitCount` bits with the same indexes; the new slots of the
 // table are black.
-bool WidenPalette(tagMASKEDDIBINFO& entry, int bitCount)
+bool WidenPalette(BUILTENTRY& entry, int bitCount)
 {
     const int from = entry.header.biBitCount;
     const LONG width = entry.header.biWidth, height = entry.header.biHeight;
@@ -88,7 +88,7 @@ uint32_t ImageColorCount(HBITMAP image, int bitCount)
     return used > 0 && used < full ? used : full;
 }
 
-BOOL PlaceTransparentBlack(tagMASKEDDIBINFO& entry, HBITMAP image, uint32_t ownColors, unsigned* index)
+BOOL PlaceTransparentBlack(BUILTENTRY& entry, HBITMAP image, uint32_t ownColors, unsigned* index)
 {
     const RGBQUAD* table = entry.colorTable;
     const uint32_t count = entry.colorCount;

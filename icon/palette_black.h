@@ -24,4 +24,4 @@ uint32_t ImageColorCount(HBITMAP image, int bitCount);
 //   *index means nothing.
 // The caller takes the entry's depth from its header afterwards. False with
 // the last error set when GDI or memory fails.
-BOOL PlaceTransparentBlack(tagMASKEDDIBINFO& entry, HBITMAP image, uint32_t ownColors, unsigned* index);
+BOOL PlaceTransparentBlack(BUILTENTRY& entry, HBITMAP image, uint32_t ownColors, unsigned* index);

@@ -5,18 +5,19 @@
 #include <new>
 
 #include "icon/entry_builders.h"
+
 #include "icon/entry_canvas.h"
 #include "imaging/bitmap_utils.h"
-#include "model/win32_holders.h"
 #include "imaging/png_header.h"
 #include "imaging/png_writer.h"
 #include "model/message_ids.h"
+#include "model/win32_holders.h"
 
 namespace {
 
 constexpr uint8_t kColorTypeRgba = 6;
 
-bool DescribeImage(HBITMAP image, tagMASKEDDIBINFO& entry)
+bool DescribeImage(HBITMAP image, BUILTENTRY& entry)
 {
     BITMAP info = {};
     if (!DescribeBitmap(image, &info)) return false;
@@ -25,7 +26,7 @@ bool DescribeImage(HBITMAP image, tagMASKEDDIBINFO& entry)
     return true;
 }
 
-BOOL FinishPngEntry(tagMASKEDDIBINFO& entry, BOOL encoded)
+BOOL FinishPngEntry(BUILTENTRY& entry, BOOL encoded)
 {
     entry.bytesInRes = entry.pngData.size;
     if (encoded) SetLastError(0);
@@ -33,7 +34,7 @@ BOOL FinishPngEntry(tagMASKEDDIBINFO& entry, BOOL encoded)
 }
 
 // The image as an RGBA PNG; below 32 bits it is opaque.
-BOOL EncodeRgbaEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
+BOOL EncodeRgbaEntry(BUILTENTRY& entry, HBITMAP image)
 {
     if (entry.bitmap.bmBitsPixel == 32) return FinishPngEntry(entry, EncodePng(entry.pngData, image));
 
@@ -53,7 +54,7 @@ BOOL EncodeRgbaEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
 
 }  // namespace
 
-BOOL BuildAlphaPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
+BOOL BuildAlphaPngEntry(BUILTENTRY& entry, HBITMAP image)
 {
     BITMAP info = {};
     if (!DescribeBitmap(image, &info)) return FALSE;
@@ -66,13 +67,13 @@ BOOL BuildAlphaPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
     return FinishPngEntry(entry, EncodePng(entry.pngData, image));
 }
 
-BOOL BuildOpaquePngEntry(tagMASKEDDIBINFO& entry, HBITMAP image)
+BOOL BuildOpaquePngEntry(BUILTENTRY& entry, HBITMAP image)
 {
     if (!DescribeImage(image, entry)) return FALSE;
     return EncodeRgbaEntry(entry, image);
 }
 
-BOOL BuildStoredPngEntry(tagMASKEDDIBINFO& entry, HBITMAP image, const DataStream& file)
+BOOL BuildStoredPngEntry(BUILTENTRY& entry, HBITMAP image, const DataStream& file)
 {
     if (!DescribeImage(image, entry)) return FALSE;
     PNGHEADER header;

@@ -9,7 +9,7 @@ SIZESOURCE::~SIZESOURCE()
     if (rowBuffer) HeapFree(GetProcessHeap(), 0, rowBuffer);
 }
 
-BOOL OpenSizeSource(const LISTITEM& item, COLORREF customColor, SIZESOURCE& source)
+BOOL OpenSizeSource(const ICONITEM& item, COLORREF customColor, SIZESOURCE& source)
 {
     BITMAP info = {};
     if (!DescribeBitmap(item.image, &info)) return FALSE;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "icon/entry_canvas.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // Read with OpenSizeSource, then a row at a time with SizeSourceRow.
 struct SIZESOURCE {
@@ -37,7 +37,7 @@ struct SIZESOURCE {
 //   -IDS_ERR_BADALPHA, as when its entry is built;
 // - 113: alpha 255.
 // Any other mode fails with ERROR_INVALID_DATA. FALSE with the last error set.
-BOOL OpenSizeSource(const LISTITEM& item, COLORREF customColor, SIZESOURCE& source);
+BOOL OpenSizeSource(const ICONITEM& item, COLORREF customColor, SIZESOURCE& source);
 
 // Bottom-up row `row` (0 is the bottom) as blue, green, red and straight alpha;
 // valid until the next call.

@@ -38,7 +38,7 @@ int FittedLength(int length, int side, int longer)
 
 }  // namespace
 
-BOOL MakeSizedImages(const LISTITEM& item, COLORREF customColor, const int* sides, size_t count, SIZEDIMAGE* images)
+BOOL MakeSizedImages(const ICONITEM& item, COLORREF customColor, const int* sides, size_t count, SIZEDIMAGE* images)
 {
     if (count && (!sides || !images)) {
         SetLastError(ERROR_INVALID_PARAMETER);

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // The sizes Windows asks an application icon for, and the least set of them.
 constexpr int kStandardSides[] = {16, 20, 24, 30, 32, 36, 40, 48, 60, 64, 72, 80, 96, 256};
@@ -34,4 +34,4 @@ struct SIZEDIMAGE {
 // All or nothing: on failure every images[i] is empty, nothing stays
 // allocated and the last error is set; out of memory is
 // ERROR_NOT_ENOUGH_MEMORY (nothing is thrown). The item is not changed.
-BOOL MakeSizedImages(const LISTITEM& item, COLORREF customColor, const int* sides, size_t count, SIZEDIMAGE* images);
+BOOL MakeSizedImages(const ICONITEM& item, COLORREF customColor, const int* sides, size_t count, SIZEDIMAGE* images);

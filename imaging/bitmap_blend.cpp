@@ -1,5 +1,6 @@
 // imaging/bitmap_blend.cpp
 #include "imaging/bitmap_utils.h"
+
 #include "model/win32_holders.h"
 
 void BlendBitmapBits(const BITMAP* destination, int x, int y, int width, int height, const BITMAP* source,

@@ -1,5 +1,6 @@
 // imaging/bitmap_copy.cpp
 #include "imaging/bitmap_utils.h"
+
 #include "model/win32_holders.h"
 
 namespace {

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "imaging/bitmap_utils.h"
+
 #include "imaging/image_limits.h"
 #include "model/win32_holders.h"
 

@@ -12,7 +12,7 @@
 #define IDR_MANIFEST 1
 #define IDD_SIZES 2
 
-// Controls of the main dialog (the mode ids double as LISTITEM::mode values)
+// Controls of the main dialog (the mode ids double as ICONITEM::mode values)
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

@@ -39,7 +39,7 @@ std::function<BOOL(LPOPENFILENAMEW)> Choose(const std::vector<std::wstring>& nam
 
 class AddFiles : public MainDialog {
 protected:
-    LISTITEM& Only()
+    ICONITEM& Only()
     {
         EXPECT_EQ(Document().items.size(), 1u);
         return Document().items.front();
@@ -76,7 +76,7 @@ TEST_F(AddFiles, NewItemsTakeTheirFirstSettingsFromTheFile)
         messageBoxCalls.clear();  // the question before the list goes
         Drop({c.path});
         EXPECT_TRUE(messageBoxCalls.empty());
-        LISTITEM& item = Only();
+        ICONITEM& item = Only();
         EXPECT_EQ(BitmapInfo(item.image).bmBitsPixel, c.bits);
         EXPECT_EQ(item.mode, c.mode);
         EXPECT_EQ(item.flags, c.flags);
@@ -104,7 +104,7 @@ TEST_F(AddFiles, PngBytesKeptAreTheBytesThatWereDecoded)
     const std::vector<unsigned char> png = ReadWholeFile(Corpus(L"pngsuite/png/basn6a08.png"));
     const std::wstring path = TempFilePath(L"gone.png");  // no such file: nothing is read again
     for (const bool given : {true, false}) {
-        LISTITEM item;
+        ICONITEM item;
         MakeImageItem(path.c_str(), MakeSection(32, 32, 32), SOURCE_PNG, given ? png.data() : nullptr,
                       given ? png.size() : 0, item);
         AppendNewItem(Document(), std::move(item));

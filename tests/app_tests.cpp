@@ -99,7 +99,7 @@ TEST_F(MainDialog, UpAndDownFollowThePositionOfTheSelection)
 
 TEST_F(MainDialog, SelectedItemIsShown)
 {
-    LISTITEM& item = AddItem(L"photo", 32, IDC_MODE_EDGE, 48, 32);
+    ICONITEM& item = AddItem(L"photo", 32, IDC_MODE_EDGE, 48, 32);
     item.corner = 3;
     item.colorIndex = 12;
     item.preview = MakeSection(90, 90, 24);
@@ -143,7 +143,7 @@ TEST_F(MainDialog, ChoosingAModeSetsItsRowOfControlsAndDropsTheMask)
         SCOPED_TRACE(row.mode);
         TearDown();
         SetUp();
-        LISTITEM& item = AddItem(L"masked", 32, IDC_MODE_ALPHAMASK);
+        ICONITEM& item = AddItem(L"masked", 32, IDC_MODE_ALPHAMASK);
         item.corner = 2;
         item.colorIndex = 5;
         item.flags = ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA;
@@ -179,12 +179,12 @@ TEST_F(MainDialog, ChoosingAModeSetsItsRowOfControlsAndDropsTheMask)
 
 TEST_F(MainDialog, ARefreshShowsTheItemAndChangesNothingInIt)
 {
-    LISTITEM& item = AddItem(L"kept", 24, IDC_MODE_COLOR);
+    ICONITEM& item = AddItem(L"kept", 24, IDC_MODE_COLOR);
     item.mask = MakeSection(48, 32, 24);
     item.maskTitle = L"old.bmp";
     item.colorIndex = 7;
     item.flags = ITEM_EMBED_PNG;
-    const LISTITEM before = item;
+    const ICONITEM before = item;
     for (int i = 0; i < 2; ++i) {
         Select(0);
         UpdateControls(dialog);
@@ -206,7 +206,7 @@ TEST_F(MainDialog, OnlyAChangeOfModeDropsTheMask)
         SCOPED_TRACE(combo);
         TearDown();
         SetUp();
-        LISTITEM& item = AddItem(L"masked", 24, IDC_MODE_ALPHAMASK);
+        ICONITEM& item = AddItem(L"masked", 24, IDC_MODE_ALPHAMASK);
         item.mask = MakeSection(48, 32, 24);
         item.maskTitle = L"mask.bmp";
         HBITMAP mask = item.mask;
@@ -225,7 +225,7 @@ TEST_F(MainDialog, OnlyAChangeOfModeDropsTheMask)
 
 TEST_F(MainDialog, EmbedPngBoxShowsAndChangesBitZeroOnly)
 {
-    LISTITEM& item = AddItem(L"alpha", 32, IDC_MODE_ALPHA);
+    ICONITEM& item = AddItem(L"alpha", 32, IDC_MODE_ALPHA);
     item.flags = ITEM_HAS_PNG_DATA;
     Select(0);
     EXPECT_TRUE(Enabled(IDC_EMBEDPNG));
@@ -243,7 +243,7 @@ TEST_F(MainDialog, EmbedPngBoxShowsAndChangesBitZeroOnly)
 
 TEST_F(MainDialog, CornerComboSetsEdgeModeAndCorner)
 {
-    LISTITEM& item = AddItem(L"photo", 24, IDC_MODE_OPAQUE);
+    ICONITEM& item = AddItem(L"photo", 24, IDC_MODE_OPAQUE);
     Select(0);
     SendDlgItemMessageW(dialog, IDC_CORNER, CB_SETCURSEL, 2, 0);
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_CORNER, CBN_SELCHANGE),
@@ -260,7 +260,7 @@ TEST_F(MainDialog, CornerComboSetsEdgeModeAndCorner)
 TEST_F(MainDialog, CreateStopsAtTheFirstAlphaMaskItemWithoutAMask)
 {
     ScopedFakeModalServices services;
-    LISTITEM& first = AddItem(L"first", 24, IDC_MODE_ALPHAMASK);
+    ICONITEM& first = AddItem(L"first", 24, IDC_MODE_ALPHAMASK);
     first.mask = MakeSection(48, 32, 24);
     AddItem(L"second", 24, IDC_MODE_ALPHAMASK);
     Select(0);

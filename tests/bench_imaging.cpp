@@ -194,7 +194,7 @@ double WholeJobMilliseconds()
     for (int run = 0; run < 5; ++run) {
         const double start = Seconds();
         SendMessageW(dialog, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(files)), 0);
-        std::vector<tagMASKEDDIBINFO> entries;
+        std::vector<BUILTENTRY> entries;
         BuildIconEntries(document.items, document.customColor, entries);
         WriteIconFile(icon.c_str(), entries);
         const double elapsed = (Seconds() - start) * 1000;
@@ -272,23 +272,23 @@ int main()
 
         HBITMAP mask = MakeSection(side, side, 24);
         const double opaqueRate = Measure(pixels, [&] {
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             BuildOpaqueEntry(entry, image);
         });
         const double keyRate = Measure(pixels, [&] {
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             BuildColorKeyEntry(entry, image, 0, CLR_INVALID);
         });
         const double maskRate = Measure(pixels, [&] {
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             BuildAlphaMaskEntry(entry, image, mask);
         });
         const double channelRate = Measure(pixels, [&] {
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             BuildAlphaChannelEntry(entry, image);
         });
         const double pngEntryRate = Measure(pixels, [&] {
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             BuildAlphaPngEntry(entry, image);
         });
         // Every entry needs a new block for its pixels; what a new block and one copy cost here.

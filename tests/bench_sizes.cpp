@@ -173,7 +173,7 @@ int main()
     for (size_t k = 0; k < masters.size(); ++k) {
         const MASTER& m = masters[k];
         const int runs = runsFor[k];
-        LISTITEM item;
+        ICONITEM item;
         item.image = m.image;
         item.mode = MODE_ALPHA;
         // What the command does: new sections for every size, made from the item.

@@ -112,7 +112,7 @@ protected:
 // confirmed one shows the new swatch at once, before anything else is drawn.
 TEST_F(CarefulUse, TheColourDialogChangesOnlyWhatItConfirms)
 {
-    LISTITEM& item = AddItem(L"red", 24, MODE_COLOR, 8, 8);
+    ICONITEM& item = AddItem(L"red", 24, MODE_COLOR, 8, 8);
     item.colorIndex = 5;  // "Red"
     Select(0);
     SendDlgItemMessageW(dialog, IDC_COLOR, CB_SETCURSEL, kCustomColorIndex, 0);
@@ -350,7 +350,7 @@ TEST_F(CarefulUse, ThePreviewShowsTheIconItWillGive)
         TearDown();
         SetUp();
         Document().customColor = RGB(255, 0, 255);
-        LISTITEM& item = AddItem(L"picture", 24, MODE_OPAQUE, c.width, c.height);
+        ICONITEM& item = AddItem(L"picture", 24, MODE_OPAQUE, c.width, c.height);
         DeleteObject(item.image);
         item.image = Paint24(c.width, c.height, c.color);
         item.colorIndex = kCustomColorIndex;
@@ -383,7 +383,7 @@ TEST_F(CarefulUse, ThePreviewShowsTheIconItWillGive)
 // pointer, also where the key colour shows the board and beside a narrow image.
 TEST_F(CarefulUse, PickingFromThePreviewFindsTheImagesPixel)
 {
-    LISTITEM& item = AddItem(L"wide", 24, MODE_COLOR, 127, 64);
+    ICONITEM& item = AddItem(L"wide", 24, MODE_COLOR, 127, 64);
     DeleteObject(item.image);
     // Left half red, right half 1, 2, 3; keyed by the custom colour 1, 2, 3.
     item.image = Paint24(127, 64, [](int x, int) { return x < 64 ? RGB(255, 0, 0) : RGB(1, 2, 3); });

@@ -156,7 +156,7 @@ TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
     unsigned char* p = SectionBits(Document().items[1].image);
     p[0] = 50, p[1] = 100, p[2] = 200;
     GdiFlush();
-    tagMASKEDDIBINFO entry;
+    BUILTENTRY entry;
     ASSERT_TRUE(BuildIconEntry(entry, Document().items[1], Document().customColor));
     EXPECT_EQ(entry.andBits[0], 0x80);
 
@@ -171,7 +171,7 @@ TEST_F(Colors, CustomOpensTheColourDialogOnTheCurrentColour)
 TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
 {
     // Left half 255, 0, 0; right half 254, 0, 0, then black at the bottom.
-    LISTITEM& striped = AddItem(L"striped", 24, MODE_COLOR, 90, 90);
+    ICONITEM& striped = AddItem(L"striped", 24, MODE_COLOR, 90, 90);
     for (int y = 0; y < 90; ++y)
         for (int x = 0; x < 90; ++x) {
             unsigned char* p = PixelAt(striped.image, x, y);
@@ -203,7 +203,7 @@ TEST_F(Colors, PickingFromThePreviewFindsTheNamedColourFirst)
 
 TEST_F(Colors, PickingFromA32BitImageTakesTheImagesOwnPixel)
 {
-    LISTITEM& white = AddItem(L"white", 32, MODE_COLOR, 30, 30);
+    ICONITEM& white = AddItem(L"white", 32, MODE_COLOR, 30, 30);
     std::memset(SectionBits(white.image), 0xFF, 30 * 30 * 4);  // opaque white over the grey squares
     GdiFlush();
     white.preview = CreatePreview(white.image, 90, 90);

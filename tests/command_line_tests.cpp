@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commandline/command_line_args.h"
+
 #include "commandline/command_line_build.h"
 #include "commandline/command_line_list.h"
 #include "commandline/command_line_run.h"

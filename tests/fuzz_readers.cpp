@@ -164,7 +164,7 @@ void AddOwnIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<std
     icons.push_back(WriteItemsAsIcon(items.list));
     names.push_back("every kind of entry");
     for (size_t i = 0; i < items.list.size(); ++i) {
-        const std::vector<LISTITEM> one(1, items.list[i]);
+        const std::vector<ICONITEM> one(1, items.list[i]);
         icons.push_back(WriteItemsAsIcon(one));
         names.push_back("own entry " + std::to_string(i));
     }
@@ -187,7 +187,7 @@ void AddWineIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<st
             for (ICONENTRY& entry : icon.entries) {
                 const bool big = entry.bytes.size > 65536;
                 if (big && large++ % 8 != 0) continue;
-                LISTITEM item;
+                ICONITEM item;
                 if (!MakeEntryItem(entry, item)) continue;
                 if (big) {
                     SAMPLEITEMS alone;
@@ -236,10 +236,10 @@ void ReadIcon(const unsigned char* bytes, size_t size, bool build, ICONRUN& run)
     currentReader = "the items of an icon";
     SAMPLEITEMS items;
     for (ICONENTRY& entry : icon.entries) {
-        LISTITEM item;
+        ICONITEM item;
         if (MakeEntryItem(entry, item)) items.list.push_back(item);
     }
-    std::vector<tagMASKEDDIBINFO> built;
+    std::vector<BUILTENTRY> built;
     std::vector<unsigned char> directory;
     if (BuildIconEntries(items.list, RGB(0, 0, 0), built) && MakeIconDirectory(built, directory)) ++run.built;
 }

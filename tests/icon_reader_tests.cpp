@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/read_added_file.h"
+
 #include "icon/entry_item.h"
 
 #include "document/icon_document.h"
@@ -144,7 +145,7 @@ bool ReadAsItems(const std::vector<unsigned char>& file, SAMPLEITEMS& items)
     ICONENTRIES icon;
     if (!ReadIconBytes(file.data(), file.size(), icon)) return false;
     for (ICONENTRY& entry : icon.entries) {
-        LISTITEM item;
+        ICONITEM item;
         if (!MakeEntryItem(entry, item)) return false;
         items.list.push_back(item);
     }
@@ -198,7 +199,7 @@ TEST(IconRoundTrip, EveryKindTheProgramWritesIsWrittenAgainByteForByte)
     // The items: mode 111, the box showing a PNG entry, the entry kept.
     const std::vector<DIRENTRY> d = Directory(first);
     for (size_t i = 0; i < read.list.size(); ++i) {
-        const LISTITEM& item = read.list[i];
+        const ICONITEM& item = read.list[i];
         const bool png = std::memcmp(&first[d[i].offset], "\x89PNG", 4) == 0;
         EXPECT_EQ(item.mode, MODE_ALPHA) << i;
         EXPECT_EQ(item.flags, ITEM_HAS_ENTRY | (png ? ITEM_EMBED_PNG : 0u)) << i;
@@ -229,7 +230,7 @@ TEST(IconRoundTrip, AnItemWithoutAPreviewTakesNothingFromTheEntry)
     ICONENTRY& entry = icon.entries[0];
     HBITMAP image = entry.image;
     entry.image = nullptr;  // no bitmap to preview
-    LISTITEM item;
+    ICONITEM item;
     EXPECT_FALSE(MakeEntryItem(entry, item));
     EXPECT_EQ(item.image, nullptr);
     EXPECT_EQ(item.preview, nullptr);
@@ -253,23 +254,23 @@ TEST(IconRoundTrip, ChangedSettingsBuildTheEntryAnewAndTheOthersStayAsTheyWere)
     struct CHANGE {
         const char* what;
         size_t item;
-        std::function<void(LISTITEM&)> change;
+        std::function<void(ICONITEM&)> change;
         bool kept;
     };
     const CHANGE changes[] = {
-        {"nothing", 0, [](LISTITEM&) {}, true},
-        {"opaque", 0, [](LISTITEM& i) { i.mode = MODE_OPAQUE; }, false},
-        {"opaque and back", 0, [](LISTITEM& i) { i.mode = MODE_OPAQUE, i.mode = MODE_ALPHA; }, true},
-        {"a colour", 0, [](LISTITEM& i) { i.mode = MODE_COLOR, i.colorIndex = 3; }, false},
-        {"a colour, then alpha again", 0, [](LISTITEM& i) { i.colorIndex = 3; }, false},
-        {"a corner, then alpha again", 0, [](LISTITEM& i) { i.corner = 2; }, false},
-        {"embed as PNG", 1, [](LISTITEM& i) { i.flags |= ITEM_EMBED_PNG; }, false},
-        {"not as PNG", 2, [](LISTITEM& i) { i.flags &= ~ITEM_EMBED_PNG; }, false},
-        {"a mask", 0, [](LISTITEM& i) { i.mode = MODE_ALPHAMASK, i.mask = MakePatternImage(16, 16, 8); }, false},
+        {"nothing", 0, [](ICONITEM&) {}, true},
+        {"opaque", 0, [](ICONITEM& i) { i.mode = MODE_OPAQUE; }, false},
+        {"opaque and back", 0, [](ICONITEM& i) { i.mode = MODE_OPAQUE, i.mode = MODE_ALPHA; }, true},
+        {"a colour", 0, [](ICONITEM& i) { i.mode = MODE_COLOR, i.colorIndex = 3; }, false},
+        {"a colour, then alpha again", 0, [](ICONITEM& i) { i.colorIndex = 3; }, false},
+        {"a corner, then alpha again", 0, [](ICONITEM& i) { i.corner = 2; }, false},
+        {"embed as PNG", 1, [](ICONITEM& i) { i.flags |= ITEM_EMBED_PNG; }, false},
+        {"not as PNG", 2, [](ICONITEM& i) { i.flags &= ~ITEM_EMBED_PNG; }, false},
+        {"a mask", 0, [](ICONITEM& i) { i.mode = MODE_ALPHAMASK, i.mask = MakePatternImage(16, 16, 8); }, false},
     };
     for (const CHANGE& c : changes) {
         SCOPED_TRACE(c.what);
-        const LISTITEM saved = read.list[c.item];
+        const ICONITEM saved = read.list[c.item];
         c.change(read.list[c.item]);
         const std::vector<unsigned char> again = WriteItemsAsIcon(read.list);
         const std::vector<DIRENTRY> after = Directory(again);
@@ -378,7 +379,7 @@ TEST(ProgramIcons, WineProgramsGiveEveryEntryByteForByteAndAsTheSystemDrawsIt)
             // Written again, each entry keeps its bytes and its record.
             SAMPLEITEMS items;
             for (ICONENTRY& entry : icon.entries) {
-                LISTITEM item;
+                ICONITEM item;
                 ASSERT_TRUE(MakeEntryItem(entry, item));
                 items.list.push_back(item);
             }
@@ -624,7 +625,7 @@ TEST(IconReader, ManyReadsLeaveNoGdiObjectBehind)
         // Entries taken as items and given back.
         SAMPLEITEMS taken;
         for (ICONENTRY& entry : icon.entries) {
-            LISTITEM item;
+            ICONITEM item;
             ASSERT_TRUE(MakeEntryItem(entry, item));
             taken.list.push_back(item);
         }

@@ -101,7 +101,7 @@ HBITMAP TopDown(HBITMAP image)
 
 std::vector<unsigned char> Block(const unsigned char* p, uint32_t n) { return std::vector<unsigned char>(p, p + n); }
 
-void ExpectSameEntry(const tagMASKEDDIBINFO& entry, const REFERENCEENTRY& reference)
+void ExpectSameEntry(const BUILTENTRY& entry, const REFERENCEENTRY& reference)
 {
     ASSERT_TRUE(reference.ok);
     EXPECT_EQ(std::memcmp(&entry.header, &reference.header, sizeof entry.header), 0);
@@ -144,12 +144,12 @@ TEST(IconEntries, ColorKeyAndOpaqueEntriesEqualThePerPixelRoute)
             for (const auto& k : keys) {
                 SCOPED_TRACE(testing::Message() << c.name << " " << size.cx << "x" << size.cy << " corner " << k.corner
                                                 << " key " << std::hex << k.key);
-                tagMASKEDDIBINFO entry;
+                BUILTENTRY entry;
                 ASSERT_TRUE(BuildColorKeyEntry(entry, image, k.corner, k.key));
                 ExpectSameEntry(entry, ReferenceColorKeyEntry(image, k.corner, k.key));
             }
             SCOPED_TRACE(testing::Message() << c.name << " opaque");
-            tagMASKEDDIBINFO opaque;
+            BUILTENTRY opaque;
             ASSERT_TRUE(BuildOpaqueEntry(opaque, image));
             ExpectSameEntry(opaque, ReferenceOpaqueEntry(image));
             EXPECT_EQ(opaque.header.biBitCount, c.bits == 32 ? 24 : c.bits);
@@ -165,7 +165,7 @@ TEST(IconEntries, AlphaMaskEntriesEqualThePerPixelRoute)
             SCOPED_TRACE(testing::Message() << imageBits << "-bit image, " << maskBits << "-bit mask");
             HBITMAP image = PatternImage(33, 7, imageBits);
             HBITMAP mask = PatternImage(33, 7, maskBits, true, true);
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             ASSERT_TRUE(BuildAlphaMaskEntry(entry, image, mask));
             ExpectSameEntry(entry, ReferenceAlphaMaskEntry(image, mask));
             DeleteObject(image);
@@ -181,7 +181,7 @@ TEST(IconEntries, KnownPixelsOfEachBuilder)
     unsigned char* p = SectionBits(image);
     const unsigned char pixels[] = {0, 0, 255, 255, 255, 254, 255, 255, 255};
     std::memcpy(p, pixels, sizeof pixels);
-    tagMASKEDDIBINFO white;
+    BUILTENTRY white;
     ASSERT_TRUE(BuildColorKeyEntry(white, image, -1, RGB(255, 255, 255)));
     EXPECT_EQ(white.andBits[0], 0x20);  // only the third pixel
     EXPECT_EQ(Block(white.xorBits, 9), std::vector<unsigned char>({0, 0, 255, 255, 255, 254, 0, 0, 0}));
@@ -191,7 +191,7 @@ TEST(IconEntries, KnownPixelsOfEachBuilder)
     HBITMAP mask = MakeSection(3, 1, 24);
     const unsigned char maskPixels[] = {90, 60, 30, 2, 2, 2, 0, 0, 0};
     std::memcpy(SectionBits(mask), maskPixels, sizeof maskPixels);
-    tagMASKEDDIBINFO masked;
+    BUILTENTRY masked;
     ASSERT_TRUE(BuildAlphaMaskEntry(masked, image, mask));
     EXPECT_EQ(Block(masked.xorBits, 12), std::vector<unsigned char>({0, 0, 255, 60, 255, 255, 254, 2, 0, 0, 0, 0}));
     EXPECT_EQ(masked.andBits[0], 0x20);
@@ -200,14 +200,14 @@ TEST(IconEntries, KnownPixelsOfEachBuilder)
     HBITMAP alpha = MakeSection(2, 1, 32);
     const unsigned char alphaPixels[] = {30, 20, 10, 128, 30, 20, 10, 0};
     std::memcpy(SectionBits(alpha), alphaPixels, sizeof alphaPixels);
-    tagMASKEDDIBINFO channel;
+    BUILTENTRY channel;
     ASSERT_TRUE(BuildAlphaChannelEntry(channel, alpha));
     EXPECT_EQ(Block(channel.xorBits, 8), std::vector<unsigned char>({30, 20, 10, 128, 0, 0, 0, 0}));
     EXPECT_EQ(channel.andBits[0], 0x40);
 
     // Images without 32 bits have no alpha channel to store; the entry stays empty.
     for (auto build : {BuildAlphaChannelEntry, BuildAlphaPngEntry}) {
-        tagMASKEDDIBINFO refused;
+        BUILTENTRY refused;
         EXPECT_FALSE(build(refused, image));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADALPHA));
         EXPECT_EQ(refused.xorBits, nullptr);
@@ -219,14 +219,14 @@ TEST(IconEntries, KnownPixelsOfEachBuilder)
 // ---- icon files ----
 
 struct ITEMS {
-    std::vector<LISTITEM> list;
+    std::vector<ICONITEM> list;
     ~ITEMS()
     {
-        for (LISTITEM& item : list) DeleteItemBitmaps(item);
+        for (ICONITEM& item : list) DeleteItemBitmaps(item);
     }
-    LISTITEM& Add(HBITMAP image, int mode, uint32_t flags = 0)
+    ICONITEM& Add(HBITMAP image, int mode, uint32_t flags = 0)
     {
-        LISTITEM item;
+        ICONITEM item;
         item.image = image;
         item.mode = mode;
         item.flags = flags;
@@ -255,9 +255,9 @@ std::vector<DIRENTRY> Directory(const std::vector<unsigned char>& file)
 }
 
 // Builds and writes the items' icon file; its bytes, empty on failure.
-std::vector<unsigned char> WriteIcon(const std::vector<LISTITEM>& items, const std::wstring& path)
+std::vector<unsigned char> WriteIcon(const std::vector<ICONITEM>& items, const std::wstring& path)
 {
-    std::vector<tagMASKEDDIBINFO> entries;
+    std::vector<BUILTENTRY> entries;
     if (!BuildIconEntries(items, RGB(0, 0, 0), entries) || !WriteIconFile(path.c_str(), entries)) return {};
     return ReadWholeFile(path);
 }
@@ -431,7 +431,7 @@ TEST(IconFile, EveryKindOfEntryInOneFile)
         DeleteObject(source);
     }
     ITEMS items;
-    LISTITEM& stored = items.Add(PatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
+    ICONITEM& stored = items.Add(PatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     const std::vector<unsigned char> pngFile = ReadWholeFile(png);
     stored.pngData.Append(pngFile.data(), static_cast<uint32_t>(pngFile.size()));
     DeleteFileW(png.c_str());
@@ -443,7 +443,7 @@ TEST(IconFile, EveryKindOfEntryInOneFile)
     items.Add(PatternImage(48, 48, 32), MODE_ALPHA, ITEM_EMBED_PNG);
     items.Add(PatternImage(20, 20, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
     items.Add(PatternImage(16, 16, 32, true, false), MODE_EDGE);  // 32 bits without alpha
-    LISTITEM& masked = items.Add(PatternImage(12, 10, 24), MODE_ALPHAMASK);
+    ICONITEM& masked = items.Add(PatternImage(12, 10, 24), MODE_ALPHAMASK);
     masked.mask = PatternImage(12, 10, 8);
     const std::wstring path = TempFilePath(L"all.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
@@ -496,10 +496,10 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
     items.Add(PatternImage(8, 8, 24), MODE_ALPHA);  // no alpha channel: the third of five fails
     items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
     items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
-    std::vector<tagMASKEDDIBINFO> entries;
+    std::vector<BUILTENTRY> entries;
     EXPECT_FALSE(BuildIconEntries(items.list, RGB(0, 0, 0), entries));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADALPHA));
-    for (const tagMASKEDDIBINFO& e : entries) EXPECT_TRUE(e.xorBits == nullptr && e.andBits == nullptr);
+    for (const BUILTENTRY& e : entries) EXPECT_TRUE(e.xorBits == nullptr && e.andBits == nullptr);
 
     // Targets that can't be replaced: held open without sharing, read-only, a folder.
     items.list[2].mode = MODE_OPAQUE;
@@ -549,11 +549,11 @@ TEST(IconFile, SidesOf256AndMoreAreRecordedAsZero)
 
 TEST(IconFile, TooManyEntriesAreRefusedNotWrapped)
 {
-    std::vector<tagMASKEDDIBINFO> entries(65536);
+    std::vector<BUILTENTRY> entries(65536);
     std::vector<unsigned char> directory;
     EXPECT_FALSE(MakeIconDirectory(entries, directory));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
-    std::vector<tagMASKEDDIBINFO> large(2);
+    std::vector<BUILTENTRY> large(2);
     large[0].bytesInRes = large[1].bytesInRes = 0x80000000u;
     EXPECT_FALSE(MakeIconDirectory(large, directory));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
@@ -673,7 +673,7 @@ TEST(PaletteImages, TransparentPixelsShowTheBackgroundInEveryMode)
                 want.rgba.push_back((keep.back() ? 0xFF000000u : 0) | (source[i] & 0xFFFFFF));
             }
             pictures.push_back(want);
-            LISTITEM& item = items.Add(KeyImage(width, height, c.bits, colors), mode);
+            ICONITEM& item = items.Add(KeyImage(width, height, c.bits, colors), mode);
             item.corner = 0;
             item.colorIndex = kFuchsia;
             if (mode == MODE_ALPHAMASK) item.mask = MaskImage(width, height, keep);
@@ -708,7 +708,7 @@ TEST(PaletteImages, AShortTableGetsBlackInItsFirstFreeSlot)
 {
     HBITMAP image = KeyImage(19, 14, 4, KeyPalette(6, false));
     EXPECT_EQ(ImageColorCount(image, 4), 16u);
-    tagMASKEDDIBINFO entry;
+    BUILTENTRY entry;
     ASSERT_TRUE(PrepareBitmapEntry(entry, image, 4));
     for (int i = 6; i < 16; ++i) {
         const RGBQUAD& c = entry.colorTable[i];
@@ -842,7 +842,7 @@ TEST_F(CreateCommand, StandardSizesAreReadByEveryReader)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        LISTITEM& master = AddItem(L"master", c.bits, c.mode, c.width, c.height);
+        ICONITEM& master = AddItem(L"master", c.bits, c.mode, c.width, c.height);
         DeleteObject(master.image);
         master.image = PatternImage(c.width, c.height, c.bits);
         if (c.mode == MODE_ALPHAMASK) master.mask = PatternImage(c.width, c.height, 24);

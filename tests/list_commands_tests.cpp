@@ -19,7 +19,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             const std::wstring title(1, static_cast<wchar_t>(L'a' + i));
-            LISTITEM& item = AddItem(title.c_str(), 32, MODE_ALPHAMASK, 8 + i, 8);
+            ICONITEM& item = AddItem(title.c_str(), 32, MODE_ALPHAMASK, 8 + i, 8);
             item.preview = MakeSection(90, 90, 24);
             item.mask = MakeSection(8 + i, 8, 24);
             item.maskTitle = L"mask-" + title;
@@ -33,7 +33,7 @@ protected:
     std::wstring Titles()
     {
         std::wstring titles;
-        for (const LISTITEM& item : Document().items) titles += item.title;
+        for (const ICONITEM& item : Document().items) titles += item.title;
         std::wstring entries;
         for (const std::wstring& e : ListEntries(dialog)) entries += e;
         EXPECT_EQ(entries, titles);  // the list box always shows the list
@@ -53,7 +53,7 @@ TEST_F(ListCommands, DeleteSelectsTheItemThatTookThePlaceElseTheOneBefore)
         TearDown();
         SetUp();
         AddItems(c.count);
-        std::vector<LISTITEM> before = Document().items;
+        std::vector<ICONITEM> before = Document().items;
         Select(c.selection);
         Command(IDC_DELETE);
         EXPECT_EQ(Titles(), c.left);
@@ -77,8 +77,8 @@ TEST_F(ListCommands, DeleteSelectsTheItemThatTookThePlaceElseTheOneBefore)
 TEST_F(ListCommands, MovedItemsTakeEveryFieldAlong)
 {
     AddItems(3);
-    const std::vector<LISTITEM> before = Document().items;
-    auto expectSame = [](const LISTITEM& a, const LISTITEM& b) {
+    const std::vector<ICONITEM> before = Document().items;
+    auto expectSame = [](const ICONITEM& a, const ICONITEM& b) {
         EXPECT_EQ(a.title, b.title);
         EXPECT_EQ(a.image, b.image);
         EXPECT_EQ(a.preview, b.preview);
@@ -115,13 +115,13 @@ TEST_F(ListCommands, MovedItemsTakeEveryFieldAlong)
     Command(IDC_UP);
     Command(IDC_DOWN);
     EXPECT_EQ(Titles(), L"acb");
-    for (const LISTITEM& item : before) EXPECT_TRUE(Alive(item.image) && Alive(item.preview) && Alive(item.mask));
+    for (const ICONITEM& item : before) EXPECT_TRUE(Alive(item.image) && Alive(item.preview) && Alive(item.mask));
 }
 
 TEST_F(ListCommands, ClearDeletesEveryBitmapAndEmptiesTheDialog)
 {
     AddItems(3);
-    const std::vector<LISTITEM> before = Document().items;
+    const std::vector<ICONITEM> before = Document().items;
     Select(1);
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"mask-b");
     Command(IDC_CLEAR);
@@ -130,7 +130,7 @@ TEST_F(ListCommands, ClearDeletesEveryBitmapAndEmptiesTheDialog)
     EXPECT_EQ(ControlText(dialog, IDC_MASKNAME), L"");
     EXPECT_FALSE(Enabled(IDC_CREATE));
     EXPECT_FALSE(Enabled(IDC_CLEAR));
-    for (const LISTITEM& item : before) EXPECT_FALSE(Alive(item.image) || Alive(item.preview) || Alive(item.mask));
+    for (const ICONITEM& item : before) EXPECT_FALSE(Alive(item.image) || Alive(item.preview) || Alive(item.mask));
 }
 
 TEST_F(ListCommands, RightClickSelectsTheItemUnderTheMouseAndItsMenuDeletesIt)

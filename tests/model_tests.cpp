@@ -7,7 +7,7 @@
 
 #include "model/data_stream.h"
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 #include "model/system_path.h"
 #include "support/test_support.h"
 
@@ -89,7 +89,7 @@ TEST(ListItem, CopyDuplicatesTextsAndBytesButSharesBitmaps)
     HBITMAP preview = CreateBitmap(2, 2, 1, 32, nullptr);
     ASSERT_TRUE(image && preview);
     {
-        LISTITEM item;
+        ICONITEM item;
         EXPECT_EQ(item.image, nullptr);
         EXPECT_EQ(item.mask, nullptr);
         EXPECT_EQ(item.flags, 0u);
@@ -100,7 +100,7 @@ TEST(ListItem, CopyDuplicatesTextsAndBytesButSharesBitmaps)
         item.mode = 111;
         item.flags = ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA;
         item.pngData.Append("\x89PNG", 4);
-        LISTITEM copy = item;
+        ICONITEM copy = item;
         EXPECT_EQ(copy.title, L"icon.png");
         EXPECT_EQ(copy.image, image);
         EXPECT_EQ(copy.preview, preview);

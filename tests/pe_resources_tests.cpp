@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "document/read_added_file.h"
+
 #include "icon/pe_resources.h"
 #include "icon/program_icons.h"
 #include "model/message_ids.h"

@@ -258,7 +258,7 @@ TEST(AreaResampleQuality, FlatShapesMatchTheirExactCoverage)
         const int width = size.cx, height = size.cy, longer = std::max(width, height);
         const SHAPES shapes = ShapesFor(width, height);
         ScopedGdiObject<HBITMAP> master(MakeShapesMaster(shapes, width, height));
-        LISTITEM item;
+        ICONITEM item;
         item.image = master.handle;
         item.mode = MODE_ALPHA;
         SIZEDIMAGE images[sideCount];
@@ -359,7 +359,7 @@ HBITMAP PatternImage(int width, int height, int bits, bool alpha, bool topDown =
 
 // The alpha the item's entry gives pixel (x, bottom-up row): 0 where its AND
 // mask is set, else a 32-bit entry's fourth byte, else 255.
-int EntryAlpha(const tagMASKEDDIBINFO& entry, int x, int row)
+int EntryAlpha(const BUILTENTRY& entry, int x, int row)
 {
     const uint32_t maskStride = (static_cast<uint32_t>(entry.bitmap.bmWidth) + 31) / 32 * 4;
     if (entry.andBits[row * maskStride + x / 8] & (0x80 >> (x % 8))) return 0;
@@ -392,13 +392,13 @@ TEST(SizeSource, EachModeGivesTheAlphaItsEntryGives)
             SCOPED_TRACE(testing::Message() << im.bits << "-bit" << (im.alpha ? " with alpha" : "")
                                             << (im.topDown ? " top-down" : "") << ", mode " << s.mode << " corner "
                                             << s.corner << " colour " << s.colorIndex);
-            LISTITEM item;
+            ICONITEM item;
             item.image = image.handle;
             item.mask = mask.handle;
             item.mode = s.mode;
             item.corner = s.corner;
             item.colorIndex = s.colorIndex;
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             ASSERT_TRUE(BuildIconEntry(entry, item, kCustom));
             SIZESOURCE source;
             ASSERT_TRUE(OpenSizeSource(item, kCustom, source));
@@ -434,7 +434,7 @@ TEST(SizeSource, KnownAlphaOfAMaskAndAKey)
     const unsigned char pixels[] = {1, 2, 3, 4, 5, 6}, greys[] = {91, 60, 30, 0, 0, 0};
     std::memcpy(SectionBits(image.handle), pixels, 6);
     std::memcpy(SectionBits(mask.handle), greys, 6);
-    LISTITEM item;
+    ICONITEM item;
     item.image = image.handle;
     item.mask = mask.handle;
     item.mode = MODE_ALPHAMASK;
@@ -470,7 +470,7 @@ TEST(SizeSource, ItemsThatFormNoAlphaFailAsTheirEntriesDo)
         {"no image", nullptr, nullptr, MODE_OPAQUE, ERROR_INVALID_HANDLE},
     };
     for (const CASE& c : cases) {
-        LISTITEM item;
+        ICONITEM item;
         item.image = c.image;
         item.mask = c.mask;
         item.mode = c.mode;
@@ -506,7 +506,7 @@ TEST(SizedImages, DepthModeAndFlagsFollowTheSource)
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         ScopedGdiObject<HBITMAP> image(PatternImage(c.width, c.height, c.bits, true));
-        LISTITEM item;
+        ICONITEM item;
         item.image = image.handle;
         item.mode = c.mode;
         SIZEDIMAGE images[4];
@@ -523,11 +523,11 @@ TEST(SizedImages, DepthModeAndFlagsFollowTheSource)
             EXPECT_EQ(section.dsBm.bmBitsPixel, c.expectedBits);
             // Bottom-up as the readers make them; the item's entry builds from it.
             EXPECT_GT(section.dsBmih.biHeight, 0);
-            LISTITEM made;
+            ICONITEM made;
             made.image = images[i].image;
             made.mode = images[i].mode;
             made.flags = images[i].flags;
-            tagMASKEDDIBINFO entry;
+            BUILTENTRY entry;
             EXPECT_TRUE(BuildIconEntry(entry, made, kCustom));
         }
     }
@@ -543,7 +543,7 @@ TEST(SizedImages, PictureThatIsNotSquareIsCentredOnTransparency)
             unsigned char* p = PixelAt(image.handle, x, y);
             p[0] = x < 6 ? 0 : 255, p[1] = 0, p[2] = x < 6 ? 255 : 0;
         }
-    LISTITEM item;
+    ICONITEM item;
     item.image = image.handle;
     item.mode = MODE_OPAQUE;
     const int sides[] = {6, 4, 12};
@@ -570,7 +570,7 @@ TEST(SizedImages, PictureThatIsNotSquareIsCentredOnTransparency)
 TEST(SizedImages, RefusedSidesLeaveNothingBehind)
 {
     ScopedGdiObject<HBITMAP> image(PatternImage(48, 40, 32, true));
-    LISTITEM item;
+    ICONITEM item;
     item.image = image.handle;
     item.mode = MODE_ALPHA;
     const size_t before = GdiCapacity();

@@ -63,7 +63,7 @@ protected:
     SNAPSHOT Snapshot()
     {
         SNAPSHOT s = {{}, ListEntries(dialog), {}, {}, Selection()};
-        for (const LISTITEM& item : Document().items) {
+        for (const ICONITEM& item : Document().items) {
             s.titles.push_back(item.title);
             s.images.push_back(item.image);
             s.modes.push_back(item.mode);
@@ -244,7 +244,7 @@ TEST_F(SizesCommand, NewItemsTakeTheSourcesPlaceLargestFirst)
         TearDown();
         SetUp();
         AddItem(L"before", 24);
-        LISTITEM& source = AddItem(L"图标 🎨", c.bits, c.mode, c.width, c.height);
+        ICONITEM& source = AddItem(L"图标 🎨", c.bits, c.mode, c.width, c.height);
         FillHalves(source.image, c.left, c.right);
         source.colorIndex = 3;
         if (c.mode == MODE_ALPHAMASK) {
@@ -274,7 +274,7 @@ TEST_F(SizesCommand, NewItemsTakeTheSourcesPlaceLargestFirst)
         if (!c.deleteSource) { EXPECT_EQ(Document().items[c.sides.size() + 1].image, sourceImage); }
 
         for (size_t i = 0; i < c.sides.size(); ++i) {
-            const LISTITEM& item = Document().items[i + 1];
+            const ICONITEM& item = Document().items[i + 1];
             const int side = c.sides[i];
             SCOPED_TRACE(side);
             EXPECT_EQ(item.title, titles[i + 1]);

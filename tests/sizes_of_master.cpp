@@ -26,7 +26,7 @@ int main(int argc, char** argv)
         std::printf("usage: sizes_of_master.exe MASTER.png OUT-PREFIX SIDE...\n");
         return 2;
     }
-    LISTITEM item;
+    ICONITEM item;
     item.image = LoadPngFile(FromUtf8(argv[1]).c_str());
     if (!item.image) {
         std::printf("can't read %s\n", argv[1]);

@@ -48,7 +48,7 @@ BOOL OpenImageFiles(HWND dialog)
     request.moreFilterCount = sizeof kinds / sizeof kinds[0];
     std::vector<std::wstring> files;
     if (!AskForFiles(dialog, request, files)) return FALSE;
-    SCOPEDFILEBATCH batch(files);
+    ScopedFileBatch batch(files);
     for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
     return TRUE;
 }
@@ -90,6 +90,6 @@ void AddDroppedFiles(HWND dialog, HDROP drop)
         name.resize(length);
         names.push_back(name);
     }
-    SCOPEDFILEBATCH batch(names);
+    ScopedFileBatch batch(names);
     for (const std::wstring& name : names) AddImageFile(dialog, name.c_str());
 }

@@ -9,9 +9,9 @@
 #include "document/file_messages.h"
 #include "document/item_settings.h"
 #include "resources/resource.h"
+#include "window/dialog_document.h"
 #include "window/error_boxes.h"
 #include "window/file_dialogs.h"
-#include "window/dialog_document.h"
 #include "window/list_commands.h"
 #include "window/modal_services.h"
 

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // Asks for a BMP or PNG file and keeps it as the selected item's mask when it
 // has the image's size. A refused file, or a cancel, keeps the old mask.

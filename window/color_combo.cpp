@@ -104,7 +104,7 @@ void PickColorFromPreview(HWND dialog)
     const int index = GetSelectedItemIndex(dialog);
     if (index < 0) return;
     ICONDOCUMENT& document = DialogDocument(dialog);
-    const LISTITEM& item = document.items[static_cast<size_t>(index)];
+    const ICONITEM& item = document.items[static_cast<size_t>(index)];
 
     HWND preview = GetDlgItem(dialog, IDC_PREVIEW);
     POINT point;

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "document/write_icon.h"
-#include "window/dialog_document.h"
 #include "document/resource_text.h"
 #include "document/write_icon.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
 #include "resources/resource.h"
+#include "window/dialog_document.h"
 #include "window/file_dialogs.h"
 #include "window/modal_services.h"
 
@@ -22,7 +21,7 @@ namespace {
 // readers expect at most 256 and many refuse it: the user decides, once.
 bool ConfirmLargeImages(HWND owner)
 {
-    for (const LISTITEM& item : DialogDocument(owner).items) {
+    for (const ICONITEM& item : DialogDocument(owner).items) {
         BITMAP info = {};
         if (!GetObjectW(item.image, sizeof info, &info) || (info.bmWidth <= 256 && info.bmHeight <= 256)) continue;
         const std::wstring text = LoadResourceText(IDS_ASK_LARGEIMAGES);

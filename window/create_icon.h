@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // Asks for the file name and writes every item of the list as one icon file.
 // With an image larger than 256 pixels on a side it first asks whether to go

@@ -89,7 +89,7 @@ void ShowAppendedItems(HWND dialog)
     ListMessage(dialog, LB_SETCURSEL, document.items.size() - 1);
 }
 
-void InsertItems(HWND dialog, size_t index, std::vector<LISTITEM>& items)
+void InsertItems(HWND dialog, size_t index, std::vector<ICONITEM>& items)
 {
     ICONDOCUMENT& document = DialogDocument(dialog);
     if (index > document.items.size()) index = document.items.size();

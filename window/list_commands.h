@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // Shows the document's items that were appended behind those the list box
 // shows, and selects the last. A list box out of memory takes the items it
@@ -19,7 +19,7 @@ void ShowAppendedItems(HWND dialog);
 // Inserts the items before position `index`, in their order, and selects
 // nothing new. The list owns their bitmaps once it returns; when it throws,
 // the list and the list box are as they were and the items stay the caller's.
-void InsertItems(HWND dialog, size_t index, std::vector<LISTITEM>& items);
+void InsertItems(HWND dialog, size_t index, std::vector<ICONITEM>& items);
 
 void DeleteSelectedItem(HWND dialog);
 void MoveItemUp(HWND dialog);

@@ -50,7 +50,7 @@ const MODEROW& ModeRow(int mode)
     return noMode;
 }
 
-LISTITEM* SelectedItem(HWND dialog)
+ICONITEM* SelectedItem(HWND dialog)
 {
     const int index = GetSelectedItemIndex(dialog);
     return index >= 0 ? &DialogDocument(dialog).items[static_cast<size_t>(index)] : nullptr;
@@ -127,7 +127,7 @@ void RefreshControls(HWND dialog)
     EnableItem(dialog, IDC_CREATE, count != LB_ERR && count > 0);
     EnableItem(dialog, IDC_CLEAR, count != LB_ERR && count > 0);
 
-    const LISTITEM* item = SelectedItem(dialog);
+    const ICONITEM* item = SelectedItem(dialog);
     if (!item) {
         for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_CORNER, IDC_MODE_COLOR, IDC_COLOR, IDC_MODE_ALPHAMASK,
                        IDC_MODE_ALPHA, IDC_MASKBROWSE, IDC_MODE_OPAQUE, IDC_EMBEDPNG, IDC_SIZES})
@@ -198,7 +198,7 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
 
     DragAcceptFiles(dialog, TRUE);
     if (files) {
-        SCOPEDFILEBATCH batch(*files);
+        ScopedFileBatch batch(*files);
         for (const std::wstring& file : *files) AddImageFile(dialog, file.c_str());
     }
 }
@@ -248,7 +248,7 @@ void OnCornerCommand(HWND dialog)
 // written; the first one without shows the user where it is missing.
 BOOL CheckAlphaMasks(HWND dialog)
 {
-    const std::vector<LISTITEM>& items = DialogDocument(dialog).items;
+    const std::vector<ICONITEM>& items = DialogDocument(dialog).items;
     for (size_t i = 0; i < items.size(); ++i) {
         if (items[i].mode != MODE_ALPHAMASK || items[i].mask) continue;
         SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
@@ -322,7 +322,6 @@ bool RunControlCommand(HWND dialog, int id, int code)
     default: return false;
     }
 }
-
 
 // Out of memory must not unwind into the system's code that called the
 // dialog procedure: the handler stops, and the user is told. False when it stopped so.

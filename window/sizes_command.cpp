@@ -16,7 +16,7 @@ namespace {
 
 // Whether the item can be read for its mode at all, before the user picks
 // anything. A missing mask is shown where it is missing, as for Create.
-BOOL CheckSource(HWND dialog, const LISTITEM& item, COLORREF customColor)
+BOOL CheckSource(HWND dialog, const ICONITEM& item, COLORREF customColor)
 {
     if (item.mode == MODE_ALPHAMASK && !item.mask) {
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
@@ -60,7 +60,7 @@ BOOL MakeStandardSizes(HWND dialog)
         if (choice.checked[i]) sides.push_back(kStandardSides[i]);
     if (sides.empty()) return TRUE;
 
-    std::vector<LISTITEM> items;
+    std::vector<ICONITEM> items;
     if (!MakeSizedItems(document.items[index], document.customColor, sides, items)) return FALSE;
     try {
         InsertItems(dialog, index, items);

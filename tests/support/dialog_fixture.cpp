@@ -87,9 +87,9 @@ void MainDialog::TearDown()
     PumpMessages();
 }
 
-LISTITEM& MainDialog::AddItem(const wchar_t* title, int bits, int mode, int width, int height)
+ICONITEM& MainDialog::AddItem(const wchar_t* title, int bits, int mode, int width, int height)
 {
-    LISTITEM item;
+    ICONITEM item;
     item.title = title;
     item.image = MakeSection(width, height, bits);
     item.mode = mode;

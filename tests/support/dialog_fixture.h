@@ -48,7 +48,7 @@ protected:
     // The document the dialog shows.
     ICONDOCUMENT& Document() { return iconDocument; }
     // Appends an item the way the add operations do, without selecting it.
-    LISTITEM& AddItem(const wchar_t* title, int bits, int mode = MODE_OPAQUE, int width = 48, int height = 32);
+    ICONITEM& AddItem(const wchar_t* title, int bits, int mode = MODE_OPAQUE, int width = 48, int height = 32);
     void Select(int index);
     int Selection();
     void Command(int id, int code = BN_CLICKED);

@@ -59,12 +59,12 @@ HBITMAP MakePatternImage(int width, int height, int bits, bool withBlack, bool a
 
 SAMPLEITEMS::~SAMPLEITEMS()
 {
-    for (LISTITEM& item : list) DeleteItemBitmaps(item);
+    for (ICONITEM& item : list) DeleteItemBitmaps(item);
 }
 
-LISTITEM& SAMPLEITEMS::Add(HBITMAP image, int mode, uint32_t flags)
+ICONITEM& SAMPLEITEMS::Add(HBITMAP image, int mode, uint32_t flags)
 {
-    LISTITEM item;
+    ICONITEM item;
     item.image = image;
     item.mode = mode;
     item.flags = flags;
@@ -77,7 +77,7 @@ void AddEveryKindOfItem(SAMPLEITEMS& items)
     // A PNG file kept as it was read, as the add command keeps one.
     {
         HBITMAP source = MakePatternImage(256, 256, 32);
-        LISTITEM& stored = items.Add(source, MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
+        ICONITEM& stored = items.Add(source, MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
         EncodePng(stored.pngData, source);
     }
     const SIZE sizes[] = {{1, 1}, {16, 16}, {33, 5}};
@@ -87,7 +87,7 @@ void AddEveryKindOfItem(SAMPLEITEMS& items)
             items.Add(MakePatternImage(s.cx, s.cy, bits), MODE_COLOR).colorIndex = bits % 16;
             items.Add(MakePatternImage(s.cx, s.cy, bits), MODE_OPAQUE);
         }
-        LISTITEM& masked = items.Add(MakePatternImage(12, 10, bits), MODE_ALPHAMASK);
+        ICONITEM& masked = items.Add(MakePatternImage(12, 10, bits), MODE_ALPHAMASK);
         masked.mask = MakePatternImage(12, 10, bits == 1 ? 8 : bits);
     }
     items.Add(MakePatternImage(31, 3, 4), MODE_EDGE).corner = 3;
@@ -100,9 +100,9 @@ void AddEveryKindOfItem(SAMPLEITEMS& items)
     items.Add(MakePatternImage(256, 256, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
 }
 
-std::vector<unsigned char> WriteItemsAsIcon(const std::vector<LISTITEM>& items)
+std::vector<unsigned char> WriteItemsAsIcon(const std::vector<ICONITEM>& items)
 {
-    std::vector<tagMASKEDDIBINFO> entries;
+    std::vector<BUILTENTRY> entries;
     const std::wstring path = TempFilePath(L"samples.ico");
     if (!BuildIconEntries(items, RGB(0, 0, 0), entries) || !WriteIconFile(path.c_str(), entries)) return {};
     std::vector<unsigned char> bytes = ReadWholeFile(path);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "icon/program_icons.h"
-#include "model/list_item.h"
+#include "model/icon_item.h"
 
 // A bottom-up DIB section of `bits` bits in a repeating pattern of a few
 // colours; `alpha` gives a 32-bit image a varied fourth byte, else it is 0.
@@ -17,12 +17,12 @@ HBITMAP MakePatternImage(int width, int height, int bits, bool withBlack = true,
 
 // Items whose bitmaps are deleted with the list.
 struct SAMPLEITEMS {
-    std::vector<LISTITEM> list;
+    std::vector<ICONITEM> list;
     SAMPLEITEMS() = default;
     ~SAMPLEITEMS();
     SAMPLEITEMS(const SAMPLEITEMS&) = delete;
     SAMPLEITEMS& operator=(const SAMPLEITEMS&) = delete;
-    LISTITEM& Add(HBITMAP image, int mode, uint32_t flags = 0);
+    ICONITEM& Add(HBITMAP image, int mode, uint32_t flags = 0);
 };
 
 // Every mode and entry kind the program writes: each depth in the colour-key
@@ -31,7 +31,7 @@ struct SAMPLEITEMS {
 void AddEveryKindOfItem(SAMPLEITEMS& items);
 
 // The icon file the items make, written by the program's own writer; empty on failure.
-std::vector<unsigned char> WriteItemsAsIcon(const std::vector<LISTITEM>& items);
+std::vector<unsigned char> WriteItemsAsIcon(const std::vector<ICONITEM>& items);
 
 // Wine's own programs and libraries with icons, as Windows paths.
 std::vector<std::wstring> WineProgramPaths();

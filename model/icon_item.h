@@ -1,4 +1,4 @@
-// model/list_item.h
+// model/icon_item.h - an image of the icon document with its settings.
 #pragma once
 
 #include <windows.h>
@@ -23,7 +23,7 @@ enum : int32_t {
     MODE_OPAQUE = 113,
 };
 
-// Bits of LISTITEM::flags.
+// Bits of ICONITEM::flags.
 enum : uint32_t {
     ITEM_EMBED_PNG = 1u,     // store the image in the icon file as PNG data (modes 111 and 113)
     ITEM_HAS_PNG_DATA = 2u,  // pngData holds the bytes of the PNG file the item was read from
@@ -51,7 +51,7 @@ struct ITEMSETTINGS {
 // One image of the list with its settings. The record holds its bitmaps by
 // handle only: copying or destroying a record never touches a bitmap; the list
 // operations delete them at fixed points.
-struct LISTITEM {
+struct ICONITEM {
     std::wstring title;  // the file's name as the system shows it
     HBITMAP image = nullptr;
     HBITMAP preview = nullptr;  // kPreviewSide x kPreviewSide
