@@ -9,11 +9,6 @@
 #include "model/data_stream.h"
 #include "model/icon_item.h"
 
-// Header, colour table, sizes and the colour image of a bitmap entry of
-// `bitCount` bits read from `image`, with an all-opaque AND mask. The header
-// height stays single until the builder has finished.
-BOOL PrepareBitmapEntry(BUILTENTRY& entry, HBITMAP image, int bitCount);
-
 // The image as it is, opaque; 32-bit images lose their fourth byte.
 BOOL BuildOpaqueEntry(BUILTENTRY& entry, HBITMAP image);
 

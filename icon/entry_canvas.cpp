@@ -119,3 +119,73 @@ BOOL FailEntry(BUILTENTRY& entry, DWORD error)
     SetLastError(error);
     return FALSE;
 }
+
+namespace {
+
+unsigned char* AllocateBlock(uint32_t bytes, DWORD flags)
+{
+    return static_cast<unsigned char*>(HeapAlloc(GetProcessHeap(), flags, bytes ? bytes : 1));
+}
+
+// Copies a section's rows in place of GetDIBits where the layouts allow: the
+// same depth, or 32 bits read at 24 (the fourth byte dropped). Row padding stays 0.
+bool CopySectionRows(HBITMAP image, int bitCount, unsigned char* out, uint32_t stride)
+{
+    SECTIONVIEW view;
+    if (!ViewSectionRows(image, &view)) return false;
+    if (view.bitCount == bitCount) {
+        const size_t bytes = static_cast<size_t>(view.width) * bitCount / 8;
+        for (int row = 0; row < view.height; ++row)
+            std::memcpy(out + static_cast<size_t>(row) * stride, view.bottom + row * view.stride, bytes);
+        return true;
+    }
+    if (view.bitCount != 32 || bitCount != 24) return false;
+    for (int row = 0; row < view.height; ++row) {
+        const unsigned char* in = view.bottom + row * view.stride;
+        unsigned char* to = out + static_cast<size_t>(row) * stride;
+        for (int x = 0; x < view.width; ++x, in += 4, to += 3) to[0] = in[0], to[1] = in[1], to[2] = in[2];
+    }
+    return true;
+}
+
+}  // namespace
+
+BOOL PrepareBitmapEntry(BUILTENTRY& entry, HBITMAP image, int bitCount)
+{
+    BITMAP info = {};
+    if (!DescribeBitmap(image, &info)) return FailEntry(entry, ERROR_INVALID_HANDLE);
+    if (info.bmWidth <= 0 || info.bmHeight <= 0) return FailEntry(entry, ERROR_INVALID_DATA);
+    ReleaseEntryBits(entry);
+    entry.bitmap = info;
+
+    BITMAPINFOHEADER& header = entry.header;
+    header = MakeInfoHeader(info.bmWidth, info.bmHeight, bitCount);
+    std::memset(entry.colorTable, 0, sizeof entry.colorTable);
+    entry.colorCount = static_cast<uint32_t>(GetColorTableCount(&header));
+    entry.headerSize = sizeof header + 4 * entry.colorCount;
+
+    const uint64_t xorBytes = DibRowBytes(info.bmWidth, bitCount) * info.bmHeight;
+    const uint64_t andBytes = DibRowBytes(info.bmWidth, 1) * info.bmHeight;
+    if (xorBytes > kMaxBitmapBytes || andBytes > kMaxBitmapBytes) return FailEntry(entry, ERROR_NOT_ENOUGH_MEMORY);
+    entry.xorSize = static_cast<uint32_t>(xorBytes);
+    entry.andSize = static_cast<uint32_t>(andBytes);
+    entry.bytesInRes = entry.headerSize + entry.xorSize + entry.andSize;
+
+    entry.xorBits = AllocateBlock(entry.xorSize, HEAP_ZERO_MEMORY);
+    entry.andBits = AllocateBlock(entry.andSize, HEAP_ZERO_MEMORY);
+    if (!entry.xorBits || !entry.andBits) return FailEntry(entry, ERROR_NOT_ENOUGH_MEMORY);
+
+    if (CopySectionRows(image, bitCount, entry.xorBits, entry.xorSize / static_cast<uint32_t>(info.bmHeight)))
+        return TRUE;
+    ScopedMemoryDC dc(nullptr);
+    if (!dc.dc) return FailEntry(entry, GetLastError());
+    SetLastError(0);
+    // Reads every row converted to the entry's depth; a palette depth fills the colour table.
+    const int lines = GetDIBits(dc.dc, image, 0, info.bmHeight, entry.xorBits, reinterpret_cast<BITMAPINFO*>(&header),
+                                DIB_RGB_COLORS);
+    if (lines != info.bmHeight) return FailEntry(entry, GetLastError() ? GetLastError() : ERROR_INVALID_DATA);
+    // GetDIBits may fill in sizes of its own; the file's header has them 0.
+    header.biSizeImage = header.biClrUsed = header.biClrImportant = 0;
+    header.biXPelsPerMeter = header.biYPelsPerMeter = 0;
+    return TRUE;
+}

@@ -1,5 +1,6 @@
 // icon/entry_canvas.h - what the bitmap builders share: the image's colours
-// read out once, and the AND mask and palette indexes set bit by bit in the entry.
+// read out once, the entry prepared from it, and the AND mask and palette
+// indexes set bit by bit in the entry.
 #pragma once
 
 #include <windows.h>
@@ -76,6 +77,11 @@ inline void SetPaletteIndex(unsigned char* row, int x, int bits, unsigned index)
 
 // The last step of every bitmap builder: the header covers colour and mask.
 inline void FinishBitmapEntry(BUILTENTRY& entry) { entry.header.biHeight *= 2; }
+
+// Header, colour table, sizes and the colour image of a bitmap entry of
+// `bitCount` bits read from `image`, with an all-opaque AND mask. The header
+// height stays single until the builder has finished.
+BOOL PrepareBitmapEntry(BUILTENTRY& entry, HBITMAP image, int bitCount);
 
 // Fails a builder: frees the entry's blocks and keeps `error` as the last error.
 BOOL FailEntry(BUILTENTRY& entry, DWORD error);

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "icon/entry_builders.h"
 #include "icon/entry_canvas.h"
 #include "imaging/image_limits.h"
 #include "model/win32_holders.h"

@@ -18,6 +18,7 @@
 
 #include "document/icon_document.h"
 #include "icon/entry_builders.h"
+#include "icon/entry_canvas.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
 #include "icon/palette_black.h"
