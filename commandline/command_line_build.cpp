@@ -22,21 +22,21 @@ void AddLine(std::wstring& messages, const std::wstring& line) { messages += lin
 
 // A message of the table that names the file: in place of its "%s", or before
 // a message that has none.
-std::wstring NamedMessage(UINT id, LPCWSTR path)
+std::wstring NamedMessage(UINT id, LPCWSTR path, const std::vector<std::wstring>& batch)
 {
     std::wstring text = LoadResourceText(id);
-    if (text.find(L"%s") != std::wstring::npos) return FileMessage(id, path);
-    return L"\u201C" + FileNameForMessage(path) + L"\u201D\uFF1A" + text;
+    if (text.find(L"%s") != std::wstring::npos) return FileMessage(id, path, batch);
+    return L"\u201C" + FileNameForMessage(path, batch) + L"\u201D\uFF1A" + text;
 }
 
 // A message naming the file, then the system's reason for `error`.
-std::wstring Message2(UINT id, LPCWSTR path, DWORD error)
+std::wstring Message2(UINT id, LPCWSTR path, DWORD error, const std::vector<std::wstring>& batch)
 {
     // The reason goes after the name: a file name may hold a "%s" of its own.
     std::wstring text = LoadResourceText(id);
     size_t at = text.find(L"%s");
     if (at != std::wstring::npos) {
-        const std::wstring name = FileNameForMessage(path);
+        const std::wstring name = FileNameForMessage(path, batch);
         text.replace(at, 2, name);
         at = text.find(L"%s", at + name.size());
         if (at != std::wstring::npos) text.replace(at, 2, LastErrorText(error));
@@ -48,13 +48,14 @@ std::wstring Message2(UINT id, LPCWSTR path, DWORD error)
 
 // The settings given before the image, as the window's controls give them, for
 // the document's item `index`. The exit code on failure, else CLIEXIT_WRITTEN.
-int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, std::wstring& messages)
+int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, const std::vector<std::wstring>& batch,
+                  std::wstring& messages)
 {
     if (image.mode == MODE_ALPHA) {
         BITMAP info = {};
         GetObjectW(document.items[index].image, sizeof info, &info);
         if (info.bmBitsPixel != 32) {  // the window offers the mode only for 32-bit images
-            AddLine(messages, FileMessage(IDS_CLI_NOALPHA, image.path.c_str()));
+            AddLine(messages, FileMessage(IDS_CLI_NOALPHA, image.path.c_str(), batch));
             return CLIEXIT_NOT_WRITTEN;
         }
     }
@@ -64,11 +65,11 @@ int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, s
     case MODE_COLOR: SetDocumentItemColor(document, index, image.colorIndex); break;
     default: SetDocumentItemMode(document, index, image.mode); break;
     }
-    if (image.mode == MODE_ALPHAMASK && !SetDocumentItemMask(document, index, image.mask.c_str())) {
-        const DWORD error = GetLastError();
+    DWORD error = 0;
+    if (image.mode == MODE_ALPHAMASK && !SetDocumentItemMask(document, index, image.mask.c_str(), &error)) {
         AddLine(messages, error == static_cast<DWORD>(-IDS_ERR_MASKSIZE)
-                              ? FileMessage(IDS_ERR_MASKSIZE, image.mask.c_str())
-                              : FileErrorText(image.mask.c_str(), error));
+                              ? FileMessage(IDS_ERR_MASKSIZE, image.mask.c_str(), batch)
+                              : FileErrorText(image.mask.c_str(), error, batch));
         return CLIEXIT_UNREADABLE;
     }
     // --png or --no-png, as the check box gives it.
@@ -96,7 +97,8 @@ size_t LargestItem(const std::vector<ICONITEM>& items, size_t first, size_t coun
 
 // Replaces the items of one image by the sizes, as the sizes command does
 // with "删除原图像" checked.
-int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, const ADDRESULT& added, std::wstring& messages)
+int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, const ADDRESULT& added,
+              const std::vector<std::wstring>& batch, std::wstring& messages)
 {
     const size_t source = LargestItem(document.items, added.first, added.count);
     BITMAP info = {};
@@ -107,12 +109,12 @@ int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, const ADDRESULT& ad
         if (!image.sidesUpToImage || side <= longerSide) sides.push_back(side);
     if (sides.empty() || longerSide < sides.front()) {
         AddLine(messages, NamedMessage(longerSide < kStandardSides[0] ? IDS_ERR_SIZESTOOSMALL : IDS_CLI_SIZESTOOLARGE,
-                                       image.path.c_str()));
+                                       image.path.c_str(), batch));
         return CLIEXIT_NOT_WRITTEN;
     }
     std::vector<ICONITEM> sized;
     if (!MakeSizedItems(document.items[source], document.customColor, sides, sized)) {
-        AddLine(messages, Message2(IDS_CLI_BUILDFAILED, image.path.c_str(), GetLastError()));
+        AddLine(messages, Message2(IDS_CLI_BUILDFAILED, image.path.c_str(), GetLastError(), batch));
         return CLIEXIT_NOT_WRITTEN;
     }
     for (size_t i = added.count; i-- > 0;) RemoveImageItem(document, added.first + i);
@@ -133,13 +135,12 @@ int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, const ADDRESULT& ad
 int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
 {
     // Files are named by their titles unless two share one, as for a drop.
-    std::vector<std::wstring> paths;
+    std::vector<std::wstring> batch;
     for (const CLIIMAGE& image : request.images) {
-        paths.push_back(image.path);
-        if (!image.mask.empty()) paths.push_back(image.mask);
+        batch.push_back(image.path);
+        if (!image.mask.empty()) batch.push_back(image.mask);
     }
-    paths.push_back(request.output);
-    ScopedFileBatch batch(paths);
+    batch.push_back(request.output);
 
     try {
         // The window's operations, in the order a user would give them.
@@ -149,18 +150,18 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
             const CLIIMAGE& image = request.images[i];
             ADDRESULT added;
             if (!AddFileToDocument(document, image.path.c_str(), nullptr, nullptr, &added)) {
-                AddLine(messages, FileErrorText(image.path.c_str(), added.error));
+                AddLine(messages, FileErrorText(image.path.c_str(), added.error, batch));
                 return CLIEXIT_UNREADABLE;
             }
-            if (added.refused) AddLine(messages, SkippedEntriesText(image.path.c_str(), added.refused));
+            if (added.refused) AddLine(messages, SkippedEntriesText(image.path.c_str(), added.refused, batch));
             if (image.mode == MODE_COLOR && image.colorIndex == kCustomColorIndex)
                 SetDocumentCustomColor(document, image.color);
             for (size_t k = added.first; k < added.first + added.count; ++k) {
-                const int code = ApplySettings(image, document, k, messages);
+                const int code = ApplySettings(image, document, k, batch, messages);
                 if (code != CLIEXIT_WRITTEN) return code;
             }
             if (!image.sides.empty()) {
-                const int code = MakeSizes(image, document, added, messages);
+                const int code = MakeSizes(image, document, added, batch, messages);
                 if (code != CLIEXIT_WRITTEN) return code;
             }
             sources.resize(document.items.size(), i);
@@ -172,9 +173,9 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
         if (!WriteIconDocument(document, request.output.c_str(), &failed)) {
             const DWORD error = GetLastError();
             if (failed < document.items.size())
-                AddLine(messages, Message2(IDS_CLI_BUILDFAILED, request.images[sources[failed]].path.c_str(), error));
+                AddLine(messages, Message2(IDS_CLI_BUILDFAILED, request.images[sources[failed]].path.c_str(), error, batch));
             else
-                AddLine(messages, Message2(IDS_CLI_WRITEFAILED, request.output.c_str(), error));
+                AddLine(messages, Message2(IDS_CLI_WRITEFAILED, request.output.c_str(), error, batch));
             return CLIEXIT_NOT_WRITTEN;
         }
         return CLIEXIT_WRITTEN;

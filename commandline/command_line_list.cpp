@@ -56,7 +56,7 @@ void AddRefusedLine(std::wstring& out, size_t index, ICONERROR why)
 
 int Failure(LPCWSTR path, DWORD error, std::wstring& messages)
 {
-    messages += FileErrorText(path, error) + L"\r\n";
+    messages += FileErrorText(path, error, {}) + L"\r\n";
     return CLIEXIT_UNREADABLE;
 }
 
@@ -72,7 +72,7 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
         // A program's first icon group, as the command line adds it.
         for (size_t i = 0; i < file.icon.entries.size(); ++i) AddLine(out, i, Describe(file.icon.entries[i]), L"-");
         // As Add says it: the entries that could not be read are not listed.
-        if (file.icon.refused) messages += SkippedEntriesText(path, file.icon.refused) + L"\r\n";
+        if (file.icon.refused) messages += SkippedEntriesText(path, file.icon.refused, {}) + L"\r\n";
         return CLIEXIT_WRITTEN;
     }
     constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
@@ -92,6 +92,6 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
         const ICONFILERECORD record = GetIconFileRecord(directory, i);
         AddLine(out, i, Describe(icon.entries[next++]), std::to_wstring(record.offset));
     }
-    if (icon.refused) messages += SkippedEntriesText(path, icon.refused) + L"\r\n";
+    if (icon.refused) messages += SkippedEntriesText(path, icon.refused, {}) + L"\r\n";
     return CLIEXIT_WRITTEN;
 }

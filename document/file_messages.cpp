@@ -7,8 +7,6 @@
 
 namespace {
 
-const std::vector<std::wstring>* batch = nullptr;
-
 bool SameTitle(const std::wstring& a, const std::wstring& b)
 {
     return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
@@ -37,38 +35,34 @@ UINT FileErrorMessage(DWORD readerError)
 
 }  // namespace
 
-ScopedFileBatch::ScopedFileBatch(const std::vector<std::wstring>& paths) : previous(batch) { batch = &paths; }
-ScopedFileBatch::~ScopedFileBatch() { batch = previous; }
-
-std::wstring FileNameForMessage(LPCWSTR path)
+std::wstring FileNameForMessage(LPCWSTR path, const std::vector<std::wstring>& batch)
 {
     const std::wstring title = GetDisplayTitle(path);
-    if (batch)
-        for (const std::wstring& other : *batch)
-            if (other != path && SameTitle(GetDisplayTitle(other.c_str()), title)) return path;
+    for (const std::wstring& other : batch)
+        if (other != path && SameTitle(GetDisplayTitle(other.c_str()), title)) return path;
     return title;
 }
 
-std::wstring FileMessage(UINT id, LPCWSTR path)
+std::wstring FileMessage(UINT id, LPCWSTR path, const std::vector<std::wstring>& batch)
 {
     std::wstring text = LoadResourceText(id);
     const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos) text.replace(at, 2, FileNameForMessage(path));
+    if (at != std::wstring::npos) text.replace(at, 2, FileNameForMessage(path, batch));
     return text;
 }
 
-std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count)
+std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count, const std::vector<std::wstring>& batch)
 {
     std::wstring text = LoadResourceText(IDS_SKIPPED_ENTRIES);
     // The count first: a file name may hold a "%u" of its own.
     const size_t number = text.find(L"%u");
     if (number != std::wstring::npos) text.replace(number, 2, std::to_wstring(count));
     const size_t name = text.find(L"%s");
-    if (name != std::wstring::npos) text.replace(name, 2, FileNameForMessage(path));
+    if (name != std::wstring::npos) text.replace(name, 2, FileNameForMessage(path, batch));
     return text;
 }
 
-std::wstring FileErrorText(LPCWSTR path, DWORD readerError)
+std::wstring FileErrorText(LPCWSTR path, DWORD readerError, const std::vector<std::wstring>& batch)
 {
-    return FileMessage(FileErrorMessage(readerError), path);
+    return FileMessage(FileErrorMessage(readerError), path, batch);
 }

@@ -8,25 +8,19 @@
 #include <string>
 #include <vector>
 
-// While one lives, the files of one command (an Add, a drop, the command
-// line) are named by their titles unless two of them share a title; those are
-// named by their paths.
-struct ScopedFileBatch {
-    explicit ScopedFileBatch(const std::vector<std::wstring>& paths);
-    ~ScopedFileBatch();
-    ScopedFileBatch(const ScopedFileBatch&) = delete;
-    ScopedFileBatch& operator=(const ScopedFileBatch&) = delete;
-    const std::vector<std::wstring>* previous;
-};
+// `batch` holds the files of one command (an Add, a drop, the command line),
+// or none: a file is named by its title unless another of them shares the
+// title; such files are named by their paths.
 
 // The name a message gives the file at `path`.
-std::wstring FileNameForMessage(LPCWSTR path);
+std::wstring FileNameForMessage(LPCWSTR path, const std::vector<std::wstring>& batch);
 
 // The message of string `id` with the file's name in place of its "%s".
-std::wstring FileMessage(UINT id, LPCWSTR path);
+std::wstring FileMessage(UINT id, LPCWSTR path, const std::vector<std::wstring>& batch);
 
 // An icon read in part: `count` of its entries could not be read.
-std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count);
+std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count, const std::vector<std::wstring>& batch);
 
-// Why the file could not be read as an image, naming it.
-std::wstring FileErrorText(LPCWSTR path, DWORD readerError);
+// Why the file could not be read as an image, naming it; `readerError` is the
+// reason the reader gave.
+std::wstring FileErrorText(LPCWSTR path, DWORD readerError, const std::vector<std::wstring>& batch);

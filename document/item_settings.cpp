@@ -45,10 +45,14 @@ void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png)
         item.flags &= ~ITEM_EMBED_PNG;
 }
 
-BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path)
+BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, DWORD* reason)
 {
     ICONITEM& item = document.items[index];
-    if (!ReadItemMask(item, path)) return FALSE;
+    *reason = 0;
+    if (!ReadItemMask(item, path)) {
+        *reason = GetLastError();
+        return FALSE;
+    }
     UpdateItemPreview(item, document.customColor);
     return TRUE;
 }

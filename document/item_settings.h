@@ -27,6 +27,6 @@ void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color);
 void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png);
 
 // Reads the BMP or PNG file at `path` as the item's alpha mask, in place of the
-// old one. FALSE, with the item as it was, with the readers' last error, or
-// with -IDS_ERR_MASKSIZE when the mask's size is not the image's.
-BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path);
+// old one. FALSE, with the item as it was and the reason in *reason: the
+// reader's, or -IDS_ERR_MASKSIZE when the mask's size is not the image's.
+BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, DWORD* reason);

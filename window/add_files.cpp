@@ -25,10 +25,32 @@ struct ScopedDrop {
     ~ScopedDrop() { DragFinish(drop); }
 };
 
-// An icon read in part: said once, after its readable entries were added.
-void ShowSkippedEntries(HWND dialog, LPCWSTR path, uint32_t count)
+// Adds one file of a command whose files are `batch`.
+void AddFileOf(HWND dialog, LPCWSTR path, const std::vector<std::wstring>& batch)
 {
-    ShowMessageBox(dialog, SkippedEntriesText(path, count).c_str(), nullptr, MB_ICONWARNING | MB_OK);
+    ADDRESULT added;
+    BOOL read = FALSE;
+    try {
+        read = AddFileToDocument(DialogDocument(dialog), path, AskForIconGroup, dialog, &added);
+    } catch (...) {
+        ShowAppendedItems(dialog);  // those added before memory ran out
+        throw;
+    }
+    if (!read) {
+        // Nothing when the user cancelled; out of memory as every other command tells it.
+        if (added.error == ERROR_NOT_ENOUGH_MEMORY || added.error == ERROR_OUTOFMEMORY) {
+            SetLastError(added.error);
+            ShowLastError(dialog);
+        } else if (added.error != 0) {
+            ShowMessageBox(dialog, FileErrorText(path, added.error, batch).c_str(), nullptr, MB_ICONERROR);
+        }
+        return;
+    }
+    ShowAppendedItems(dialog);
+    // An icon read in part: said once, after its readable entries were added.
+    if (added.refused)
+        ShowMessageBox(dialog, SkippedEntriesText(path, added.refused, batch).c_str(), nullptr,
+                       MB_ICONWARNING | MB_OK);
 }
 
 }  // namespace
@@ -48,33 +70,15 @@ BOOL OpenImageFiles(HWND dialog)
     request.moreFilterCount = sizeof kinds / sizeof kinds[0];
     std::vector<std::wstring> files;
     if (!AskForFiles(dialog, request, files)) return FALSE;
-    ScopedFileBatch batch(files);
-    for (const std::wstring& file : files) AddImageFile(dialog, file.c_str());
+    AddImageFiles(dialog, files);
     return TRUE;
 }
 
-void AddImageFile(HWND dialog, LPCWSTR path)
+void AddImageFile(HWND dialog, LPCWSTR path) { AddFileOf(dialog, path, {}); }
+
+void AddImageFiles(HWND dialog, const std::vector<std::wstring>& files)
 {
-    ADDRESULT added;
-    BOOL read = FALSE;
-    try {
-        read = AddFileToDocument(DialogDocument(dialog), path, AskForIconGroup, dialog, &added);
-    } catch (...) {
-        ShowAppendedItems(dialog);  // those added before memory ran out
-        throw;
-    }
-    if (!read) {
-        // Nothing when the user cancelled; out of memory as every other command tells it.
-        if (added.error == ERROR_NOT_ENOUGH_MEMORY || added.error == ERROR_OUTOFMEMORY) {
-            SetLastError(added.error);
-            ShowLastError(dialog);
-        } else if (added.error != 0) {
-            ShowFileError(dialog, path, added.error);
-        }
-        return;
-    }
-    ShowAppendedItems(dialog);
-    if (added.refused) ShowSkippedEntries(dialog, path, added.refused);
+    for (const std::wstring& file : files) AddFileOf(dialog, file.c_str(), files);
 }
 
 void AddDroppedFiles(HWND dialog, HDROP drop)
@@ -90,6 +94,5 @@ void AddDroppedFiles(HWND dialog, HDROP drop)
         name.resize(length);
         names.push_back(name);
     }
-    ScopedFileBatch batch(names);
-    for (const std::wstring& name : names) AddImageFile(dialog, name.c_str());
+    AddImageFiles(dialog, names);
 }

@@ -32,9 +32,9 @@ void ChooseAlphaMask(HWND dialog)
     if (index < 0) return;
     // A refused mask leaves the item's mask as it was.
     const LPCWSTR path = files[0].c_str();
-    if (SetDocumentItemMask(DialogDocument(dialog), static_cast<size_t>(index), path)) return;
-    if (GetLastError() == static_cast<DWORD>(-IDS_ERR_MASKSIZE))
-        ShowMessageBox(dialog, FileMessage(IDS_ERR_MASKSIZE, path).c_str(), nullptr, MB_ICONERROR | MB_OK);
-    else
-        ShowFileError(dialog, path, GetLastError());
+    DWORD reason = 0;
+    if (SetDocumentItemMask(DialogDocument(dialog), static_cast<size_t>(index), path, &reason)) return;
+    const UINT id = reason == static_cast<DWORD>(-IDS_ERR_MASKSIZE) ? IDS_ERR_MASKSIZE : 0;
+    const std::wstring text = id ? FileMessage(id, path, {}) : FileErrorText(path, reason, {});
+    ShowMessageBox(dialog, text.c_str(), nullptr, MB_ICONERROR | MB_OK);
 }

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "document/error_text.h"
-#include "document/file_messages.h"
 #include "document/resource_text.h"
 #include "window/modal_services.h"
 
@@ -19,9 +18,4 @@ void ShowLastError(HWND owner)
     const DWORD error = GetLastError();
     if (error == 0) return;
     ShowMessageBox(owner, LastErrorText(error).c_str(), nullptr, MB_ICONERROR);
-}
-
-void ShowFileError(HWND owner, LPCWSTR path, DWORD readerError)
-{
-    ShowMessageBox(owner, FileErrorText(path, readerError).c_str(), nullptr, MB_ICONERROR);
 }

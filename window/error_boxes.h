@@ -1,5 +1,5 @@
 // window/error_boxes.h - the error boxes of the window: a string of the
-// table, the last error, or why a file could not be read.
+// table, or the last error.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +11,3 @@ void ShowStringBox(HWND owner, UINT id);
 // nothing when it is 0. Negative values name the string that holds the message.
 void ShowLastError(HWND owner);
 
-// Tells the user why the file could not be read as an image. `readerError` is
-// the last error the readers left: an image past the program's limits is told
-// as such; otherwise the file itself is looked at.
-void ShowFileError(HWND owner, LPCWSTR path, DWORD readerError);

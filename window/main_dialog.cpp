@@ -198,8 +198,7 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
 
     DragAcceptFiles(dialog, TRUE);
     if (files) {
-        ScopedFileBatch batch(*files);
-        for (const std::wstring& file : *files) AddImageFile(dialog, file.c_str());
+        AddImageFiles(dialog, *files);
     }
 }
 
