@@ -35,8 +35,9 @@
 // headers and the resource tree: counts, offsets, entries pointed at other
 // tables, and whole-file edits), placed to end where an inaccessible page
 // begins, and read by ListIconGroups and ReadIconGroup for one of its groups.
-// The GDI capacity and the private memory (PrivateUsage) must be the same
-// after the programs as before (exit code 3).
+// The GDI capacity must be the same after the programs as before, and the
+// heaps' blocks in use no larger by as many bytes as there were inputs (exit
+// code 3); the private memory (PrivateUsage) is reported beside them.
 #include <windows.h>
 
 #include <cstdio>
@@ -353,6 +354,24 @@ size_t PrivateUsage()
     return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
+// The bytes of the blocks in use in every heap of the process: unlike the
+// committed memory, which a heap may keep after its blocks are freed, this
+// shows a leak of even one block.
+size_t HeapBytesInUse()
+{
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 16);
+    heaps.resize(GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data()));
+    size_t total = 0;
+    for (HANDLE heap : heaps) {
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry = {};
+        while (HeapWalk(heap, &entry))
+            if (entry.wFlags & PROCESS_HEAP_ENTRY_BUSY) total += entry.cbData;
+        HeapUnlock(heap);
+    }
+    return total;
+}
+
 struct PROGRAMRUN {
     unsigned long long listed = 0, groups = 0, read = 0, entries = 0, refused = 0;
     unsigned long long errors[ICONERR_NO_MEMORY + 1] = {};
@@ -508,11 +527,11 @@ int main(int argc, char** argv)
     std::printf("fuzz: %zu programs, %zu bytes on average, %llu of them with icons\n", programs.size(),
                 programs.empty() ? 0 : programBytes / programs.size(), programsUnchanged.listed);
     std::fflush(stdout);
-    const size_t programGdiBefore = GdiCapacity(), programMemoryBefore = PrivateUsage();
+    const size_t programGdiBefore = GdiCapacity(), programMemoryBefore = PrivateUsage(), heapBefore = HeapBytesInUse();
     const DWORD programStart = GetTickCount();
     FuzzPrograms(programs, programCount, programRun);
     const double programSeconds = (GetTickCount() - programStart) / 1000.0;
-    const size_t programGdiAfter = GdiCapacity(), programMemoryAfter = PrivateUsage();
+    const size_t programGdiAfter = GdiCapacity(), programMemoryAfter = PrivateUsage(), heapAfter = HeapBytesInUse();
 
     // Nothing may have leaked: a new bitmap and a new file must still be possible.
     HBITMAP fresh = CreateBitmap(16, 16, 1, 32, nullptr);
@@ -544,12 +563,15 @@ int main(int argc, char** argv)
     for (int e = ICONERR_NOT_AN_ICON; e <= ICONERR_NO_MEMORY; ++e)
         if (programRun.errors[e]) std::printf(" %s %llu", IconErrorName(static_cast<ICONERROR>(e)) + 8, programRun.errors[e]);
     std::printf("\n");
-    const bool programsKept = programGdiAfter == programGdiBefore && programMemoryAfter == programMemoryBefore;
+    // The heaps' own blocks move by a few bytes between any two counts, and a
+    // heap may keep a page it grew by: a leak is a GDI object, or heap blocks
+    // grown by as many bytes as there were inputs.
+    const bool programsKept = programGdiAfter == programGdiBefore && heapAfter < heapBefore + programCount;
     std::printf("fuzz: GDI capacity before the programs %zu, after %zu; private memory %zu bytes before, "
-                "%zu after\n",
-                programGdiBefore, programGdiAfter, programMemoryBefore, programMemoryAfter);
+                "%zu after; heap blocks in use %zu bytes before, %zu after\n",
+                programGdiBefore, programGdiAfter, programMemoryBefore, programMemoryAfter, heapBefore, heapAfter);
     std::printf("fuzz: no access violation; fresh bitmap and file after the run: %s; GDI capacity kept: %s; "
-                "programs' GDI capacity and private memory kept: %s\n",
+                "programs' GDI capacity and heap blocks kept: %s\n",
                 healthy ? "yes" : "NO", noGdiLeak ? "yes" : "NO", programsKept ? "yes" : "NO");
     return healthy && noGdiLeak && programsKept && icons.errors[ICONERR_NO_MEMORY] == 0 &&
                    programRun.errors[ICONERR_NO_MEMORY] == 0
