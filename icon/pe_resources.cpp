@@ -14,7 +14,7 @@ constexpr uint32_t kHighBit = 0x80000000u;  // a named entry, or one leading to 
 // The system's loader maps no more; it also keeps each address lookup short.
 constexpr uint16_t kMaxSections = 96;
 constexpr int kTreeDepth = 3;  // type, name, language
-constexpr uint16_t kLanguages[] = {0x0000, 0x0409, 0x0009};  // neutral, US English, English
+constexpr uint16_t kNeutral = 0x0000, kUsEnglish = 0x0409, kEnglish = 0x0009;
 
 // Maps `length` bytes at `rva` to the file: they must lie inside one section's bytes.
 bool MapRva(const PERESOURCES& r, uint64_t rva, uint64_t length, uint64_t* offset)
@@ -130,11 +130,23 @@ bool FindByName(const PERESOURCES& r, const DIRECTORY& dir, const std::wstring& 
     return false;
 }
 
-// The language's data entry: those FindResource tries first when no language
-// is asked for, on a neutral or English system, else the first one.
+// The language's data entry, in the order FindResource tries them when no
+// language is asked for: neutral, the thread's, the user's and the system's
+// language (each, then without its country), English, else the first one.
 bool ChooseLanguage(const PERESOURCES& r, const DIRECTORY& dir, uint32_t* target)
 {
-    for (uint16_t language : kLanguages)
+    const LANGID thread = LANGIDFROMLCID(GetThreadLocale()), user = LANGIDFROMLCID(GetUserDefaultLCID()),
+                 system = LANGIDFROMLCID(GetSystemDefaultLCID());
+    const uint16_t languages[] = {kNeutral,
+                                  thread,
+                                  MAKELANGID(PRIMARYLANGID(thread), SUBLANG_NEUTRAL),
+                                  user,
+                                  MAKELANGID(PRIMARYLANGID(user), SUBLANG_NEUTRAL),
+                                  system,
+                                  MAKELANGID(PRIMARYLANGID(system), SUBLANG_NEUTRAL),
+                                  kUsEnglish,
+                                  kEnglish};
+    for (uint16_t language : languages)
         if (FindById(r, dir, language, false, target)) return true;
     for (uint32_t i = 0; i < dir.count; ++i) {
         uint32_t name = 0;

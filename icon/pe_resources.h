@@ -49,6 +49,7 @@ struct PERESOURCE {
 // is absent. Throws std::bad_alloc when the list can't grow.
 void ListPeResources(const PERESOURCES& resources, uint16_t type, std::vector<PERESOURCE>& list);
 
-// One resource's bytes. Of several languages the one FindResource takes on a
-// neutral or English system: neutral, US English, English, else the first.
+// One resource's bytes. Of several languages the one FindResource takes:
+// neutral, the thread's, the user's and the system's language, English, else
+// the first.
 bool FindPeResource(const PERESOURCES& resources, uint16_t type, const RESOURCENAME& name, BYTESPAN* data);

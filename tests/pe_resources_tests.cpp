@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -424,15 +425,14 @@ TEST(PeResources, HandMadeProgramsAreReadAsTheSystemReadsThem)
     }
 }
 
-// Of several languages, the one the system's FindResource takes on an English system.
+// Of several languages, the one the system's FindResource takes: on an
+// English system, and on the user's own (Chinese under the test command).
 TEST(PeResources, OfSeveralLanguagesTheSystemsChoiceIsTaken)
 {
-    ScopedEnglishLocale english;
-    ASSERT_TRUE(english.Applied());
     const bool wide = sizeof(void*) == 8;
     struct CASE {
         std::vector<uint16_t> languages;
-        uint16_t taken;
+        uint16_t english;  // taken on an English system
     };
     const CASE cases[] = {
         {{0x0407, 0x0409, 0x0000}, 0x0000},  // neutral first
@@ -440,29 +440,40 @@ TEST(PeResources, OfSeveralLanguagesTheSystemsChoiceIsTaken)
         {{0x0407, 0x0009, 0x040C}, 0x0009},  // then English without a country
         {{0x0809, 0x040C, 0x0407}, 0x0407},  // else the first in the tree
         {{0x0804}, 0x0804},
+        {{0x0407, 0x0409, 0x0804}, 0x0409},  // the user's own language before English
     };
-    for (const CASE& c : cases) {
-        std::vector<HANDRESOURCE> items;
-        for (uint16_t language : c.languages)
-            items.push_back({10, L"", 7, language, {static_cast<unsigned char>(language), static_cast<unsigned char>(language >> 8)}});
-        const HANDPROGRAM p = MakeProgram(items, wide);
-        PERESOURCES ours;
-        ASSERT_TRUE(OpenPeResources({p.file.data(), p.file.size()}, ours));
-        RESOURCENAME seven;
-        seven.id = 7;
-        BYTESPAN found = {nullptr, 0};
-        ASSERT_TRUE(FindPeResource(ours, 10, seven, &found));
-        const std::vector<unsigned char> taken = {static_cast<unsigned char>(c.taken), static_cast<unsigned char>(c.taken >> 8)};
-        EXPECT_EQ(Bytes(found), taken) << std::hex << c.taken;
-        const std::wstring path = WriteProgram(p, L"languages.dll");
-        {
-            ScopedLibrary library(path);
-            ASSERT_NE(library.module, nullptr);
-            std::vector<unsigned char> expected;
-            ASSERT_TRUE(SystemResource(library.module, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(7), &expected));
-            EXPECT_EQ(expected, taken) << std::hex << c.taken;
+    for (const bool english : {true, false}) {
+        std::unique_ptr<ScopedEnglishLocale> locale(english ? new ScopedEnglishLocale : nullptr);
+        if (locale) {
+            ASSERT_TRUE(locale->Applied());
         }
-        DeleteFileW(path.c_str());
+        for (const CASE& c : cases) {
+            SCOPED_TRACE(english ? "English" : "the user's locale");
+            std::vector<HANDRESOURCE> items;
+            for (uint16_t language : c.languages)
+                items.push_back({10, L"", 7, language, {static_cast<unsigned char>(language), static_cast<unsigned char>(language >> 8)}});
+            const HANDPROGRAM p = MakeProgram(items, wide);
+            PERESOURCES ours;
+            ASSERT_TRUE(OpenPeResources({p.file.data(), p.file.size()}, ours));
+            RESOURCENAME seven;
+            seven.id = 7;
+            BYTESPAN found = {nullptr, 0};
+            ASSERT_TRUE(FindPeResource(ours, 10, seven, &found));
+            if (english) {
+                const std::vector<unsigned char> taken = {static_cast<unsigned char>(c.english),
+                                                          static_cast<unsigned char>(c.english >> 8)};
+                EXPECT_EQ(Bytes(found), taken) << std::hex << c.english;
+            }
+            const std::wstring path = WriteProgram(p, L"languages.dll");
+            {
+                ScopedLibrary library(path);
+                ASSERT_NE(library.module, nullptr);
+                std::vector<unsigned char> expected;
+                ASSERT_TRUE(SystemResource(library.module, MAKEINTRESOURCEW(10), MAKEINTRESOURCEW(7), &expected));
+                EXPECT_EQ(Bytes(found), expected) << std::hex << c.english;
+            }
+            DeleteFileW(path.c_str());
+        }
     }
 }
 
