@@ -204,6 +204,8 @@ ICONERROR AddIconEntry(ICONENTRIES& icon, const ENTRYRECORD& record, bool cursor
         ScopedGdiObject<HBITMAP> image(entry.image);
         entry.record = record;
         if (cursorRecord) {
+            entry.hotspotX = record.planes;
+            entry.hotspotY = record.bitCount;
             entry.record.planes = 1;
             entry.record.bitCount = static_cast<uint16_t>(entry.png ? kPngBitCount : entry.bitCount);
         }

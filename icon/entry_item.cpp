@@ -19,6 +19,8 @@ BOOL MakeEntryItem(ICONENTRY& entry, ICONITEM& item)
     item.entryData = std::move(entry.bytes);
     item.entryRecord = entry.record;
     item.entrySettings = {item.mode, item.corner, item.colorIndex, item.flags & ITEM_EMBED_PNG};
+    item.hotspotX = entry.hotspotX;
+    item.hotspotY = entry.hotspotY;
     entry.image = nullptr;
     SetLastError(0);
     return TRUE;

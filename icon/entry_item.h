@@ -8,7 +8,7 @@
 
 // Fills `item` from the entry: its image, a 90 x 90 preview, mode 111, the
 // embed-as-PNG flag for a PNG entry, and the entry's bytes, record and these
-// settings kept, so that it is written back unchanged until its settings
+// settings kept (and a cursor's hot spot), so that it is written back unchanged until its settings
 // change. The title is the caller's. On success the item owns the image (the
 // entry's `image` becomes null) and the preview, and the entry's bytes are
 // moved into it; on failure (no preview) nothing is moved, the last error is

@@ -59,6 +59,9 @@ BOOL BuildIconEntry(BUILTENTRY& entry, const ICONITEM& item, COLORREF customColo
     const uint32_t pngBits = item.flags & (ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     entry.flags = item.flags;
     entry.kept = false;
+    // A cursor's record holds it in 16 bits; the document keeps it inside the image.
+    entry.hotspotX = static_cast<uint16_t>(item.hotspotX);
+    entry.hotspotY = static_cast<uint16_t>(item.hotspotY);
     for (const BUILDERROW& row : builders) {
         if (row.mode != item.mode) continue;
         const bool applies =

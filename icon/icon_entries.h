@@ -48,6 +48,7 @@ struct ICONENTRY {
     int width = 0, height = 0; // the entry's own size: its header's or its PNG's
     int bitCount = 0;          // bits per pixel of a bitmap entry; 0 for PNG
     bool png = false;
+    uint16_t hotspotX = 0, hotspotY = 0;  // a cursor's, as its record held them; 0 for an icon
 };
 
 // The readable entries of an icon, a cursor or a program's icon group, in

@@ -28,6 +28,7 @@ struct BUILTENTRY {
     bool kept = false;
     ENTRYRECORD keptRecord = {};
     DataStream keptData;
+    uint16_t hotspotX = 0, hotspotY = 0;  // the item's, for a cursor's record
 
     BUILTENTRY() = default;
     ~BUILTENTRY();

@@ -1,102 +1,23 @@
 // icon/icon_file.cpp
 #include "icon/icon_file.h"
 
-#include <cstdint>
-#include <string>
-
 #include "icon/byte_writer.h"
-#include "model/system_path.h"
-#include "model/win32_holders.h"
+#include "model/replace_file.h"
 
 namespace {
 
 constexpr uint32_t kHeaderSize = 6;
 constexpr uint32_t kRecordSize = 16;
-constexpr uint32_t kIconType = 1;
 constexpr uint32_t kPngBitCount = 32;  // PNG entries are 32-bit RGBA
 
 // A side as the directory's byte holds it: 0 stands for 256 and for anything
 // larger, which the low 8 bits would pass off as a small image.
 uint32_t DirectorySide(LONG side) { return side >= 256 ? 0 : static_cast<uint32_t>(side); }
 
-bool WriteAll(HANDLE file, const void* bytes, uint32_t size)
-{
-    DWORD written = 0;
-    if (!WriteFile(file, bytes, size, &written, nullptr)) return false;
-    if (written != size) {
-        SetLastError(ERROR_WRITE_FAULT);
-        return false;
-    }
-    return true;
-}
-
-bool WriteEntries(HANDLE file, const std::vector<unsigned char>& directory,
-                  const std::vector<BUILTENTRY>& entries)
-{
-    if (!WriteAll(file, directory.data(), static_cast<uint32_t>(directory.size()))) return false;
-    for (const BUILTENTRY& entry : entries) {
-        if (entry.kept) {
-            if (!WriteAll(file, entry.keptData.data, entry.keptData.size)) return false;
-            continue;
-        }
-        if (IsPngEntry(entry)) {
-            if (!WriteAll(file, entry.pngData.data, entry.pngData.size)) return false;
-        } else if (!WriteAll(file, &entry.header, entry.headerSize) ||
-                   !WriteAll(file, entry.xorBits, entry.xorSize) || !WriteAll(file, entry.andBits, entry.andSize)) {
-            return false;
-        }
-    }
-    return FlushFileBuffers(file) != FALSE;
-}
-
-// The full path, whatever its length.
-std::wstring FullPath(LPCWSTR path)
-{
-    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (!needed) return std::wstring();
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path, needed, &full[0], nullptr);
-    if (!length || length >= needed) return std::wstring();
-    full.resize(length);
-    return full;
-}
-
-// The folder part of a full path, up to and with its last backslash.
-std::wstring FolderOf(const std::wstring& full) { return full.substr(0, full.find_last_of(L'\\') + 1); }
-
-// A new, empty file beside the target, opened for writing; `name` receives its
-// path in the system's form.
-HANDLE CreateSiblingFile(const std::wstring& folder, std::wstring& name)
-{
-    for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        const std::wstring unique =
-            std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount() + attempt);
-        name = SystemPath((folder + L"~pictavor-" + unique + L".tmp").c_str());
-        HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
-    }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Whether an existing target may be replaced: the system would replace even a
-// read-only file, and a file someone holds open must be refused before any work.
-bool TargetReplaceable(const std::wstring& target, bool* exists)
-{
-    const DWORD attributes = GetFileAttributesW(target.c_str());
-    *exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (!*exists) return GetLastError() == ERROR_FILE_NOT_FOUND;
-    if (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(ERROR_ACCESS_DENIED);
-        return false;
-    }
-    ScopedFile probe(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    return probe.handle != INVALID_HANDLE_VALUE;
-}
-
 }  // namespace
 
-BOOL MakeIconDirectory(const std::vector<BUILTENTRY>& entries, std::vector<unsigned char>& directory)
+BOOL MakeIconDirectory(const std::vector<BUILTENTRY>& entries, std::vector<unsigned char>& directory,
+                       ICONFILETYPE type)
 {
     const uint64_t count = entries.size();
     uint64_t offset = kHeaderSize + kRecordSize * count;
@@ -109,20 +30,23 @@ BOOL MakeIconDirectory(const std::vector<BUILTENTRY>& entries, std::vector<unsig
         return FALSE;
     }
 
+    const bool cursor = type == ICONFILE_CURSOR;
     BYTEWRITER out;
-    out.U16(0).U16(kIconType).U16(static_cast<uint32_t>(count));
+    out.U16(0).U16(type).U16(static_cast<uint32_t>(count));
     for (const BUILTENTRY& entry : entries) {
         if (entry.kept) {
             const ENTRYRECORD& r = entry.keptRecord;
-            out.U8(r.width).U8(r.height).U8(r.colorCount).U8(r.reserved).U16(r.planes).U16(r.bitCount);
-            out.U32(entry.bytesInRes).U32(static_cast<uint32_t>(offset));
-            offset += entry.bytesInRes;
-            continue;
+            out.U8(r.width).U8(r.height).U8(r.colorCount).U8(r.reserved);
+        } else {
+            out.U8(DirectorySide(entry.bitmap.bmWidth)).U8(DirectorySide(entry.bitmap.bmHeight));
+            out.U8(entry.colorCount & 0xFF).U8(0);
         }
-        const bool png = IsPngEntry(entry);
-        out.U8(DirectorySide(entry.bitmap.bmWidth)).U8(DirectorySide(entry.bitmap.bmHeight));
-        out.U8(entry.colorCount & 0xFF).U8(0);
-        out.U16(1).U16(png ? kPngBitCount : entry.header.biBitCount);
+        if (cursor)
+            out.U16(entry.hotspotX).U16(entry.hotspotY);
+        else if (entry.kept)
+            out.U16(entry.keptRecord.planes).U16(entry.keptRecord.bitCount);
+        else
+            out.U16(1).U16(IsPngEntry(entry) ? kPngBitCount : entry.header.biBitCount);
         out.U32(entry.bytesInRes).U32(static_cast<uint32_t>(offset));
         offset += entry.bytesInRes;
     }
@@ -130,38 +54,28 @@ BOOL MakeIconDirectory(const std::vector<BUILTENTRY>& entries, std::vector<unsig
     return TRUE;
 }
 
-BOOL WriteIconFile(LPCWSTR path, const std::vector<BUILTENTRY>& entries)
+void AppendIconFileParts(const std::vector<unsigned char>& directory, const std::vector<BUILTENTRY>& entries,
+                         std::vector<BYTESPAN>& parts)
+{
+    parts.push_back({directory.data(), directory.size()});
+    for (const BUILTENTRY& entry : entries) {
+        if (entry.kept) {
+            parts.push_back({entry.keptData.data, entry.keptData.size});
+        } else if (IsPngEntry(entry)) {
+            parts.push_back({entry.pngData.data, entry.pngData.size});
+        } else {
+            parts.push_back({reinterpret_cast<const unsigned char*>(&entry.header), entry.headerSize});
+            parts.push_back({entry.xorBits, entry.xorSize});
+            parts.push_back({entry.andBits, entry.andSize});
+        }
+    }
+}
+
+BOOL WriteIconFile(LPCWSTR path, const std::vector<BUILTENTRY>& entries, ICONFILETYPE type)
 {
     std::vector<unsigned char> directory;
-    if (!MakeIconDirectory(entries, directory)) return FALSE;
-
-    const std::wstring full = FullPath(path);
-    if (full.empty()) return FALSE;
-    const std::wstring target = SystemPath(full.c_str());
-    bool exists = false;
-    if (!TargetReplaceable(target, &exists)) return FALSE;
-
-    std::wstring sibling;
-    HANDLE file = CreateSiblingFile(FolderOf(full), sibling);
-    if (file == INVALID_HANDLE_VALUE) return FALSE;
-    bool written = WriteEntries(file, directory, entries);
-    DWORD error = GetLastError();
-    if (!CloseHandle(file) && written) {
-        written = false;
-        error = GetLastError();
-    }
-    if (written) {
-        // Never a move over an existing file: that would also replace a read-only one.
-        written = exists ? ReplaceFileW(target.c_str(), sibling.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                                        nullptr, nullptr) != FALSE
-                         : MoveFileExW(sibling.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
-        error = GetLastError();
-    }
-    if (!written) {
-        DeleteFileW(sibling.c_str());
-        SetLastError(error ? error : ERROR_WRITE_FAULT);
-        return FALSE;
-    }
-    SetLastError(0);
-    return TRUE;
+    if (!MakeIconDirectory(entries, directory, type)) return FALSE;
+    std::vector<BYTESPAN> parts;
+    AppendIconFileParts(directory, entries, parts);
+    return WriteFileReplacing(path, parts);
 }

@@ -15,7 +15,9 @@ constexpr uint64_t kRecordSize = 16;
 constexpr uint16_t kIconType = 1;
 constexpr uint16_t kCursorType = 2;
 
-ICONERROR ReadEntries(BYTESPAN file, ICONENTRIES& icon)
+}  // namespace
+
+ICONERROR ReadIconEntries(BYTESPAN file, ICONENTRIES& icon, ENTRYBUDGET& budget)
 {
     ICONDIRECTORY directory;
     const ICONERROR refused = ReadIconDirectory(file, &directory);
@@ -25,7 +27,6 @@ ICONERROR ReadEntries(BYTESPAN file, ICONENTRIES& icon)
     } catch (const std::bad_alloc&) {
         return ICONERR_NO_MEMORY;
     }
-    ENTRYBUDGET budget = MakeEntryBudget();
     for (uint32_t i = 0; i < directory.count; ++i) {
         const ICONFILERECORD r = GetIconFileRecord(directory, i);
         ICONERROR error;
@@ -37,8 +38,6 @@ ICONERROR ReadEntries(BYTESPAN file, ICONENTRIES& icon)
     }
     return ICONERR_NONE;
 }
-
-}  // namespace
 
 ICONERROR ReadIconDirectory(BYTESPAN file, ICONDIRECTORY* directory)
 {
@@ -65,5 +64,6 @@ ICONFILERECORD GetIconFileRecord(const ICONDIRECTORY& directory, uint32_t index)
 BOOL ReadIconBytes(const unsigned char* bytes, size_t size, ICONENTRIES& icon)
 {
     ClearIconEntries(icon);
-    return FinishIconRead(icon, ReadEntries({bytes, size}, icon));
+    ENTRYBUDGET budget = MakeEntryBudget();
+    return FinishIconRead(icon, ReadIconEntries({bytes, size}, icon, budget));
 }

@@ -34,6 +34,13 @@ ICONERROR ReadIconDirectory(BYTESPAN file, ICONDIRECTORY* directory);
 // Record `index` (below the directory's count).
 ICONFILERECORD GetIconFileRecord(const ICONDIRECTORY& directory, uint32_t index);
 
+struct ENTRYBUDGET;
+
+// Reads the entries of an icon or cursor file held in memory into `icon`
+// (which should be empty), their pictures charged to `budget`. ICONERR_NONE,
+// or why the read stopped; FinishIconRead (icon/entry_decoder.h) ends it.
+ICONERROR ReadIconEntries(BYTESPAN file, ICONENTRIES& icon, ENTRYBUDGET& budget);
+
 // Reads an icon (.ico) or cursor (.cur) file held in memory; never reads
 // outside the `size` bytes. TRUE when at least one entry was read (the others
 // are counted in `refused`). FALSE when nothing was: the last error is

@@ -36,6 +36,15 @@ int FittedLength(int length, int side, int longer)
     return fitted < 1 ? 1 : static_cast<int>(fitted);
 }
 
+// A hot spot coordinate of the source in the fitted picture: scaled, rounded
+// half up, moved by the picture's place and kept inside the side.
+int32_t ScaledHotspot(int32_t at, int length, int fitted, int place, int side)
+{
+    const int64_t scaled = at <= 0 ? 0 : (2 * static_cast<int64_t>(at) * fitted + length) / (2 * static_cast<int64_t>(length));
+    const int64_t moved = place + scaled;
+    return static_cast<int32_t>(moved < 0 ? 0 : moved > side - 1 ? side - 1 : moved);
+}
+
 }  // namespace
 
 BOOL MakeSizedImages(const ICONITEM& item, COLORREF customColor, const int* sides, size_t count, SIZEDIMAGE* images)
@@ -78,6 +87,8 @@ BOOL MakeSizedImages(const ICONITEM& item, COLORREF customColor, const int* side
         const int fittedWidth = FittedLength(width, side, longer), fittedHeight = FittedLength(height, side, longer);
         const int left = (side - fittedWidth) / 2, top = (side - fittedHeight) / 2;
         const int bottom = side - fittedHeight - top;
+        images[i].hotspotX = ScaledHotspot(item.hotspotX, width, fittedWidth, left, side);
+        images[i].hotspotY = ScaledHotspot(item.hotspotY, height, fittedHeight, top, side);
         const ptrdiff_t stride = static_cast<ptrdiff_t>(DibRowBytes(side, bitCount));
         targets[i].pixels = static_cast<unsigned char*>(bits) + bottom * stride + left * bytesPerPixel;
         targets[i].stride = stride;

@@ -19,6 +19,7 @@ struct SIZEDIMAGE {
     HBITMAP image = nullptr;  // a new bottom-up DIB section of side x side; the caller deletes it
     int32_t mode = 0;         // MODE_ALPHA: 32 bits, straight alpha; MODE_OPAQUE: 24 bits
     uint32_t flags = 0;       // ITEM_EMBED_PNG at 256 x 256, else 0
+    int32_t hotspotX = 0, hotspotY = 0;  // the item's hot spot in the new image: scaled, rounded, inside it
 };
 
 // Makes images[i] of sides[i] x sides[i] from the item's image with the

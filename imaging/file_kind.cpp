@@ -1,6 +1,8 @@
 // imaging/file_kind.cpp
 #include "imaging/file_kind.h"
 
+#include <cstring>
+
 #include "imaging/png_header.h"
 
 FILEKIND DetectFileKind(const unsigned char* bytes, size_t size)
@@ -13,5 +15,6 @@ FILEKIND DetectFileKind(const unsigned char* bytes, size_t size)
     }
     if (size >= 2 && bytes[0] == 'B' && bytes[1] == 'M') return FILEKIND_BMP;
     if (size >= 2 && bytes[0] == 'M' && bytes[1] == 'Z') return FILEKIND_PE;
+    if (size >= 12 && std::memcmp(bytes, "RIFF", 4) == 0 && std::memcmp(bytes + 8, "ACON", 4) == 0) return FILEKIND_ANI;
     return FILEKIND_UNKNOWN;
 }

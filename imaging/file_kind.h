@@ -10,6 +10,7 @@ enum FILEKIND {
     FILEKIND_PE,   // "MZ": a program or a library
     FILEKIND_BMP,  // "BM"
     FILEKIND_PNG,  // the PNG signature
+    FILEKIND_ANI,  // "RIFF" with the form type "ACON": an animated cursor
 };
 
 // The kind of a file from its first bytes; nothing past them is looked at.

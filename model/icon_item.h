@@ -65,4 +65,6 @@ struct ICONITEM {
     DataStream entryData;  // with ITEM_HAS_ENTRY: the entry's bytes as stored
     ENTRYRECORD entryRecord = {};
     ITEMSETTINGS entrySettings = {};  // the settings the entry was read with
+    // The pixel a cursor points with, from the image's top left; an icon ignores it.
+    int32_t hotspotX = 0, hotspotY = 0;
 };
