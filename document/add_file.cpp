@@ -10,6 +10,21 @@
 #include "icon/entry_item.h"
 #include "model/win32_holders.h"
 
+namespace {
+
+// A frame gives its largest entry, the one the others are drawn from.
+ICONENTRY& LargestEntry(ICONENTRIES& cursor)
+{
+    size_t best = 0;
+    for (size_t i = 1; i < cursor.entries.size(); ++i)
+        if (static_cast<long long>(cursor.entries[i].width) * cursor.entries[i].height >
+            static_cast<long long>(cursor.entries[best].width) * cursor.entries[best].height)
+            best = i;
+    return cursor.entries[best];
+}
+
+}  // namespace
+
 void AppendNewItem(ICONDOCUMENT& document, ICONITEM&& item)
 {
     ScopedGdiObject<HBITMAP> ownedImage(item.image), ownedPreview(item.preview);
@@ -36,6 +51,17 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
         else
             MakeImageItem(path, image, SOURCE_PNG, file.bytes.bytes, file.bytes.size, item);
         AppendNewItem(document, std::move(item));
+    } else if (file.kind == FILEKIND_ANI) {
+        const std::wstring fileTitle = GetDisplayTitle(path);
+        for (size_t i = 0; i < file.ani.frames.size(); ++i) {
+            ICONENTRY& entry = LargestEntry(file.ani.frames[i].cursor);
+            ICONITEM item;
+            item.title = EntryTitle(FrameName(fileTitle, i + 1), entry);
+            if (!MakeEntryItem(entry, item)) throw std::bad_alloc();
+            AppendNewItem(document, std::move(item));
+        }
+        result->refused = file.ani.refused;
+        result->frames = true;
     } else {
         const std::wstring fileTitle = GetDisplayTitle(path);
         for (ICONENTRY& entry : file.icon.entries) {

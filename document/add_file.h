@@ -16,13 +16,15 @@ struct ADDRESULT {
     size_t first = 0;      // the index of the first new item
     size_t count = 0;      // the new items, appended in order
     uint32_t refused = 0;  // an icon's entries that could not be read
+    bool frames = false;   // an animated cursor's: each item is one of its frames
     DWORD error = 0;       // why nothing was added; 0 when the chooser was cancelled
 };
 
 // Reads the file at `path` and appends its items: a BMP or PNG image gives one,
 // with its first settings by the add rules; an icon, a cursor or a program's
 // icon group (the one `choose` picks of several, else the first) one per
-// readable entry, titled "<file title> (W × H, N 位)" or "(W × H, PNG)". FALSE
+// readable entry, titled "<file title> (W × H, N 位)" or "(W × H, PNG)"; an
+// animated cursor one per frame, its largest entry with its hot spot. FALSE
 // with nothing added and the reason in `result->error`. Throws std::bad_alloc
 // when memory runs out; the items appended before stay the document's.
 BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context, ADDRESULT* result);

@@ -58,3 +58,14 @@ std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry)
     title.resize(static_cast<size_t>(length));
     return title;
 }
+
+std::wstring FrameName(const std::wstring& fileTitle, size_t frame)
+{
+    const std::wstring format = LoadResourceText(IDS_FRAME_NAME);
+    std::wstring name(fileTitle.size() + format.size() + 32, L'\0');
+    const int length =
+        std::swprintf(&name[0], name.size(), format.c_str(), fileTitle.c_str(), static_cast<unsigned>(frame));
+    if (length < 0) return fileTitle;
+    name.resize(static_cast<size_t>(length));
+    return name;
+}

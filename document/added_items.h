@@ -19,3 +19,6 @@ void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigne
 
 // "<file title> (W × H, N 位)" or "<file title> (W × H, PNG)": an entry's item's title.
 std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry);
+
+// "<file title> 第 N 帧": the name an animated cursor's frame N (from 1) gives its entry's title.
+std::wstring FrameName(const std::wstring& fileTitle, size_t frame);

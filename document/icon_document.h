@@ -22,10 +22,12 @@ struct WRITTENITEM {
     int32_t mode, corner, colorIndex;
     COLORREF color;
     uint32_t embedPng;
+    int32_t hotspotX, hotspotY;
     bool operator==(const WRITTENITEM& o) const
     {
         return title == o.title && image == o.image && mask == o.mask && mode == o.mode && corner == o.corner &&
-               colorIndex == o.colorIndex && color == o.color && embedPng == o.embedPng;
+               colorIndex == o.colorIndex && color == o.color && embedPng == o.embedPng &&
+               hotspotX == o.hotspotX && hotspotY == o.hotspotY;
     }
 };
 

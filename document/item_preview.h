@@ -3,6 +3,9 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "model/icon_item.h"
 
 // A kPreviewSide square picture of the item: its image with the transparency
@@ -10,6 +13,11 @@
 // its aspect ratio, centred over the checkerboard (`customColor` is the colour
 // of row 16). Null with the last error set.
 HBITMAP CreateItemPreview(const ICONITEM& item, COLORREF customColor);
+
+// The item as its entry will look, at its own size: `width` x `height` pixels,
+// rows from the top, each pixel 0xAARRGGBB with straight alpha. FALSE with the
+// last error set.
+BOOL ReadItemLook(const ICONITEM& item, COLORREF customColor, std::vector<uint32_t>& pixels, int& width, int& height);
 
 // Makes the item's preview again after its settings changed; when a new one
 // can't be made the old one stays.

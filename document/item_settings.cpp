@@ -56,3 +56,14 @@ BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, DWO
     UpdateItemPreview(item, document.customColor);
     return TRUE;
 }
+
+BOOL SetDocumentItemHotspot(ICONDOCUMENT& document, size_t index, int32_t x, int32_t y)
+{
+    ICONITEM& item = document.items[index];
+    BITMAP info = {};
+    if (!GetObjectW(item.image, sizeof info, &info) || x < 0 || y < 0 || x >= info.bmWidth || y >= info.bmHeight)
+        return FALSE;
+    item.hotspotX = x;
+    item.hotspotY = y;
+    return TRUE;
+}

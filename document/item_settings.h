@@ -30,3 +30,7 @@ void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png);
 // old one. FALSE, with the item as it was and the reason in *reason: the
 // reader's, or -IDS_ERR_MASKSIZE when the mask's size is not the image's.
 BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, DWORD* reason);
+
+// Gives the item the hot spot (x, y), in its image's pixels from the top left.
+// FALSE, with the item unchanged, when the point lies outside the image.
+BOOL SetDocumentItemHotspot(ICONDOCUMENT& document, size_t index, int32_t x, int32_t y);

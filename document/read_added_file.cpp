@@ -93,6 +93,7 @@ BOOL ReadAddedFile(LPCWSTR path, ADDEDFILE& file, GROUPCHOOSER choose, void* con
     case FILEKIND_CUR:
         return ReadAddedIcon(file.bytes, file.icon);
     case FILEKIND_PE: return ReadProgramIcon(file.bytes, choose, context, file.icon);
+    case FILEKIND_ANI: return ReadAniBytes(file.bytes.bytes, file.bytes.size, file.ani);
     default: SetLastError(kBadImage); return FALSE;
     }
 }

@@ -1,12 +1,14 @@
 // document/read_added_file.h - one file the user adds, read once and decided by its
-// content: a BMP or PNG image, or the entries of an icon, a cursor or one of a
-// program's icon groups (the program's one chosen when it has several).
+// content: a BMP or PNG image, the entries of an icon, a cursor or one of a
+// program's icon groups (the program's one chosen when it has several), or
+// the frames of an animated cursor.
 #pragma once
 
 #include <windows.h>
 
 #include <vector>
 
+#include "icon/ani_reader.h"
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
 #include "imaging/file_bytes.h"
@@ -17,6 +19,7 @@ struct ADDEDFILE {
     FILEBYTES bytes;          // the whole file as read
     HBITMAP image = nullptr;  // a BMP's or PNG's picture; deleted with the record unless taken
     ICONENTRIES icon;         // the entries of an icon, a cursor or a program's group
+    ANICURSOR ani;            // the frames of an animated cursor
 
     ADDEDFILE() = default;
     ~ADDEDFILE();

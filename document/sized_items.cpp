@@ -60,6 +60,8 @@ BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vec
         item.preview = made.previews[i];
         item.mode = made.images[i].mode;
         item.flags = made.images[i].flags;
+        item.hotspotX = made.images[i].hotspotX;
+        item.hotspotY = made.images[i].hotspotY;
     }
     items.swap(newItems);
     made.Release();

@@ -1,14 +1,44 @@
-// document/write_icon.h - a document written as one icon file.
+// document/write_icon.h - a document written as one icon, cursor or animated
+// cursor file.
 #pragma once
 
 #include <windows.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 #include "document/icon_document.h"
 
-// Writes every item, in order, as the icon file at `path` through the safe
-// replace of WriteIconFile: an existing file stays as it was on failure.
-// FALSE with the last error set, and with the index of the item that could not
-// be built in `failed` (else the item count: the file could not be written).
+// The kinds of file a document is written as.
+enum OUTPUTTYPE {
+    OUTPUT_ICON,             // .ico: the items' hot spots are not written
+    OUTPUT_CURSOR,           // .cur: each entry with its item's hot spot
+    OUTPUT_ANIMATED_CURSOR,  // .ani: frames of items, each frame a cursor
+};
+
+// The type a target's extension asks for: .cur and .ani (in any case), else an icon.
+OUTPUTTYPE OutputTypeOfPath(LPCWSTR path);
+
+// One frame of an animated cursor: `count` items from `first`, shown for
+// `jiffies` of 1/60 s.
+struct DOCUMENTFRAME {
+    size_t first, count;
+    uint32_t jiffies;
+};
+
+// The frames of a window's list: each item one frame, all of one rate.
+std::vector<DOCUMENTFRAME> OneFramePerItem(const ICONDOCUMENT& document, uint32_t jiffies);
+
+// Writes every item, in order, as the icon or cursor file at `path` through
+// the safe replace of WriteFileReplacing: an existing file stays as it was on
+// failure. FALSE with the last error set, and with the index of the item that
+// could not be built in `failed` (else the item count: the file could not be
+// written).
 BOOL WriteIconDocument(const ICONDOCUMENT& document, LPCWSTR path, size_t* failed = nullptr);
+BOOL WriteCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, size_t* failed = nullptr);
+
+// Writes the frames (which cover the items in order) as the animated cursor
+// at `path`, as above.
+BOOL WriteAnimatedCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, const std::vector<DOCUMENTFRAME>& frames,
+                                 size_t* failed = nullptr);
