@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "document/resource_text.h"
+#include "icon/ani_reader.h"
 #include "icon/sized_images.h"
 #include "model/colors.h"
 #include "model/icon_item.h"
@@ -73,7 +74,19 @@ bool ReadColor(const std::wstring& value, int32_t& index, COLORREF& color)
     return true;
 }
 
-// windows, all, none, or standard sides separated by commas; largest first.
+// A whole number of at most `digits` digits, nothing else.
+bool ReadNumber(const std::wstring& text, size_t digits, uint32_t& number)
+{
+    if (text.empty() || text.size() > digits || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return false;
+    number = static_cast<uint32_t>(std::stoul(text));
+    return true;
+}
+
+// The sides a cursor theme draws: the scale factors' and the accessibility sizes'.
+const int kCursorSides[] = {128, 96, 64, 48, 32};
+
+// windows, all, cursor, none, or sides of 1 to 256 separated by commas; largest first.
 bool ReadSides(const std::wstring& value, std::vector<int>& sides)
 {
     sides.clear();
@@ -82,23 +95,43 @@ bool ReadSides(const std::wstring& value, std::vector<int>& sides)
         sides.assign(std::begin(kMinimalSides), std::end(kMinimalSides));
     } else if (Same(value, L"all")) {
         sides.assign(std::begin(kStandardSides), std::end(kStandardSides));
+    } else if (Same(value, L"cursor")) {
+        sides.assign(std::begin(kCursorSides), std::end(kCursorSides));
     } else {
         size_t at = 0;
         while (at <= value.size()) {
             size_t end = value.find(L',', at);
             if (end == std::wstring::npos) end = value.size();
-            const std::wstring part = value.substr(at, end - at);
-            if (part.empty() || part.size() > 3 || part.find_first_not_of(L"0123456789") != std::wstring::npos)
-                return false;
-            const int side = std::stoi(part);
-            // Only the sizes the sizes command offers.
-            if (std::find(std::begin(kStandardSides), std::end(kStandardSides), side) == std::end(kStandardSides))
-                return false;
+            uint32_t number = 0;
+            if (!ReadNumber(value.substr(at, end - at), 3, number) || number < 1 || number > 256) return false;
+            const int side = static_cast<int>(number);
             if (std::find(sides.begin(), sides.end(), side) == sides.end()) sides.push_back(side);
             at = end + 1;
         }
     }
     std::sort(sides.begin(), sides.end(), [](int a, int b) { return a > b; });
+    return true;
+}
+
+// X,Y: two whole numbers, each at most 5 digits.
+bool ReadHotspot(const std::wstring& value, int32_t& x, int32_t& y)
+{
+    const size_t comma = value.find(L',');
+    uint32_t a = 0, b = 0;
+    if (comma == std::wstring::npos || !ReadNumber(value.substr(0, comma), 5, a) ||
+        !ReadNumber(value.substr(comma + 1), 5, b))
+        return false;
+    x = static_cast<int32_t>(a);
+    y = static_cast<int32_t>(b);
+    return true;
+}
+
+// Milliseconds, more than 0, at most a day.
+bool ReadRate(const std::wstring& value, uint32_t& jiffies)
+{
+    uint32_t milliseconds = 0;
+    if (!ReadNumber(value, 8, milliseconds) || milliseconds == 0 || milliseconds > 86400000u) return false;
+    jiffies = MillisecondsToJiffies(milliseconds);
     return true;
 }
 
@@ -158,7 +191,8 @@ BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& re
             continue;
         }
         const bool takesValue = argument == L"--output" || argument == L"--list" || argument == L"--corner" ||
-                                argument == L"--color" || argument == L"--mask" || argument == L"--sizes";
+                                argument == L"--color" || argument == L"--mask" || argument == L"--sizes" ||
+                                argument == L"--hotspot" || argument == L"--rate";
         if (!takesValue) {
             message = Message(IDS_CLI_UNKNOWNOPTION, argument);
             return FALSE;
@@ -189,9 +223,14 @@ BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& re
         } else if (argument == L"--mask") {
             pendingMask = value;
             maskOption = value;
+        } else if (argument == L"--hotspot") {
+            good = ReadHotspot(value, settings.hotspotX, settings.hotspotY);
+            settings.hasHotspot = true;
+        } else if (argument == L"--rate") {
+            good = ReadRate(value, settings.jiffies);
         } else {
             good = ReadSides(value, settings.sides);
-            settings.sidesUpToImage = Same(value, L"windows") || Same(value, L"all");
+            settings.sidesUpToImage = Same(value, L"windows") || Same(value, L"all") || Same(value, L"cursor");
         }
         if (!good) {
             message = Message(IDS_CLI_BADVALUE, argument + L" " + value);

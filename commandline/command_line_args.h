@@ -34,12 +34,15 @@ struct CLIIMAGE {
     std::wstring mask;  // with MODE_ALPHAMASK
     int png = -1;       // -1: the add rules decide; 0 --no-png; 1 --png
     std::vector<int> sides;  // with --sizes: largest first
-    bool sidesUpToImage = false;  // windows or all: those the image is large enough for, as the dialog checks them
+    bool sidesUpToImage = false;  // windows, all or cursor: those the image is large enough for, as the dialog checks them
+    bool hasHotspot = false;      // with --hotspot: (hotspotX, hotspotY) in the image's own pixels
+    int32_t hotspotX = 0, hotspotY = 0;
+    uint32_t jiffies = 6;         // --rate: how long the image shows as a frame of an animated cursor, in 1/60 s
 };
 
 struct CLIREQUEST {
     CLIACTION action = CLI_WINDOW;
-    std::wstring output;  // CLI_BUILD: the icon to write; CLI_LIST: the file to list
+    std::wstring output;  // CLI_BUILD: the icon or cursor to write; CLI_LIST: the file to list
     std::vector<CLIIMAGE> images;
 };
 

@@ -2,6 +2,7 @@
 #include "commandline/command_line_build.h"
 
 #include <new>
+#include <string>
 #include <vector>
 
 #include "document/add_file.h"
@@ -77,6 +78,21 @@ int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, c
     return CLIEXIT_WRITTEN;
 }
 
+// --hotspot for the items from `first` on: FALSE with the message when it lies
+// outside one of them.
+bool SetHotspots(const CLIIMAGE& image, ICONDOCUMENT& document, size_t first, size_t count,
+                 const std::vector<std::wstring>& batch, std::wstring& messages)
+{
+    for (size_t k = first; k < first + count; ++k)
+        if (!SetDocumentItemHotspot(document, k, image.hotspotX, image.hotspotY)) {
+            AddLine(messages, FileMessage(IDS_CLI_HOTSPOTOUTSIDE, image.path.c_str(), batch) + L"\uFF08--hotspot " +
+                                  std::to_wstring(image.hotspotX) + L"," + std::to_wstring(image.hotspotY) +
+                                  L"\uFF09");
+            return false;
+        }
+    return true;
+}
+
 // An icon or a program gives several entries: the sizes are made from the
 // largest, the best source, as a user would pick it.
 size_t LargestItem(const std::vector<ICONITEM>& items, size_t first, size_t count)
@@ -97,10 +113,12 @@ size_t LargestItem(const std::vector<ICONITEM>& items, size_t first, size_t coun
 
 // Replaces the items of one image by the sizes, as the sizes command does
 // with "删除原图像" checked.
-int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, const ADDRESULT& added,
+int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, ADDRESULT& added,
               const std::vector<std::wstring>& batch, std::wstring& messages)
 {
     const size_t source = LargestItem(document.items, added.first, added.count);
+    // The hot spot is given in the source's pixels; the sizes scale it.
+    if (image.hasHotspot && !SetHotspots(image, document, source, 1, batch, messages)) return CLIEXIT_USAGE;
     BITMAP info = {};
     GetObjectW(document.items[source].image, sizeof info, &info);
     const int longerSide = info.bmWidth > info.bmHeight ? info.bmWidth : info.bmHeight;
@@ -127,7 +145,21 @@ int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, const ADDRESULT& ad
     // The new items take --png or --no-png too, as a user ticks or clears the box on each.
     for (size_t i = 0; i < sides.size(); ++i)
         if (image.png >= 0) SetDocumentItemPng(document, added.first + i, image.png != 0);
+    added.count = sides.size();
+    added.frames = false;  // a frame's sizes are one cursor
     return CLIEXIT_WRITTEN;
+}
+
+// Writes the document as the output's extension asks: an icon, a cursor, or
+// an animated cursor whose frames are `frames`.
+BOOL WriteOutput(const ICONDOCUMENT& document, const CLIREQUEST& request, const std::vector<DOCUMENTFRAME>& frames,
+                 size_t* failed)
+{
+    switch (OutputTypeOfPath(request.output.c_str())) {
+    case OUTPUT_CURSOR: return WriteCursorDocument(document, request.output.c_str(), failed);
+    case OUTPUT_ANIMATED_CURSOR: return WriteAnimatedCursorDocument(document, request.output.c_str(), frames, failed);
+    default: return WriteIconDocument(document, request.output.c_str(), failed);
+    }
 }
 
 }  // namespace
@@ -145,7 +177,8 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
     try {
         // The window's operations, in the order a user would give them.
         ICONDOCUMENT document;
-        std::vector<size_t> sources;  // the image each item came from
+        std::vector<size_t> sources;        // the image each item came from
+        std::vector<DOCUMENTFRAME> frames;  // for an animated cursor: each image one frame, an .ani's each of its own
         for (size_t i = 0; i < request.images.size(); ++i) {
             const CLIIMAGE& image = request.images[i];
             ADDRESULT added;
@@ -163,14 +196,21 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
             if (!image.sides.empty()) {
                 const int code = MakeSizes(image, document, added, batch, messages);
                 if (code != CLIEXIT_WRITTEN) return code;
+            } else if (image.hasHotspot && !SetHotspots(image, document, added.first, added.count, batch, messages)) {
+                return CLIEXIT_USAGE;
             }
             sources.resize(document.items.size(), i);
+            if (added.frames) {
+                for (size_t k = 0; k < added.count; ++k) frames.push_back({added.first + k, 1, image.jiffies});
+            } else {
+                frames.push_back({added.first, added.count, image.jiffies});
+            }
         }
 
         // Images larger than 256 are written as they are: the command line
         // asked for them, and no one is there to answer the window's question.
         size_t failed = 0;
-        if (!WriteIconDocument(document, request.output.c_str(), &failed)) {
+        if (!WriteOutput(document, request, frames, &failed)) {
             const DWORD error = GetLastError();
             if (failed < document.items.size())
                 AddLine(messages, Message2(IDS_CLI_BUILDFAILED, request.images[sources[failed]].path.c_str(), error, batch));

@@ -35,11 +35,14 @@ ENTRYLINE Describe(const ICONENTRY& entry)
     return line;
 }
 
-void AddLine(std::wstring& out, size_t index, const ENTRYLINE& line, const std::wstring& offset)
+// An entry's line; a cursor's ends with its hot spot.
+void AddLine(std::wstring& out, size_t index, const ENTRYLINE& line, const std::wstring& offset,
+             const ICONENTRY* cursor = nullptr)
 {
     out += std::to_wstring(index) + L" " + std::to_wstring(line.width) + L" " + std::to_wstring(line.height) + L" " +
-           std::to_wstring(line.bits) + (line.png ? L" PNG " : L" BMP ") + std::to_wstring(line.bytes) + L" " +
-           offset + L"\r\n";
+           std::to_wstring(line.bits) + (line.png ? L" PNG " : L" BMP ") + std::to_wstring(line.bytes) + L" " + offset;
+    if (cursor) out += L" " + std::to_wstring(cursor->hotspotX) + L"," + std::to_wstring(cursor->hotspotY);
+    out += L"\r\n";
 }
 
 // The line of an entry Add skips: its index and why, by the error's name.
@@ -60,6 +63,25 @@ int Failure(LPCWSTR path, DWORD error, std::wstring& messages)
     return CLIEXIT_UNREADABLE;
 }
 
+// The lines of the icon or cursor file `bytes`, whose entries Add's reader
+// read into `icon`: each entry's, or why Add skips it. FALSE when the two disagree.
+bool AddEntryLines(BYTESPAN bytes, const ICONENTRIES& icon, bool cursor, std::wstring& out)
+{
+    ICONDIRECTORY directory;
+    if (ReadIconDirectory(bytes, &directory) != ICONERR_NONE || icon.outcomes.size() != directory.count) return false;
+    size_t next = 0;
+    for (uint32_t i = 0; i < directory.count; ++i) {
+        if (icon.outcomes[i] != ICONERR_NONE) {
+            AddRefusedLine(out, i, icon.outcomes[i]);
+            continue;
+        }
+        const ICONFILERECORD record = GetIconFileRecord(directory, i);
+        const ICONENTRY& entry = icon.entries[next++];
+        AddLine(out, i, Describe(entry), std::to_wstring(record.offset), cursor ? &entry : nullptr);
+    }
+    return true;
+}
+
 }  // namespace
 
 int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
@@ -76,22 +98,25 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
         return CLIEXIT_WRITTEN;
     }
     constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
+    if (file.kind == FILEKIND_ANI) {
+        // Each frame's line, then its cursor's entries; offsets are within the frame's cursor.
+        std::wstring lines;
+        for (size_t f = 0; f < file.ani.frames.size(); ++f) {
+            const ANIFRAME& frame = file.ani.frames[f];
+            lines += L"frame " + std::to_wstring(f + 1) + L" rate " +
+                     std::to_wstring(JiffiesToMilliseconds(frame.jiffies)) + L"\r\n";
+            if (!AddEntryLines(frame.file, frame.cursor, true, lines)) return Failure(path, kBadImage, messages);
+        }
+        out += lines;
+        if (file.ani.refused) messages += SkippedEntriesText(path, file.ani.refused, {}) + L"\r\n";
+        return CLIEXIT_WRITTEN;
+    }
     if (file.kind != FILEKIND_ICO && file.kind != FILEKIND_CUR) return Failure(path, kBadImage, messages);
 
-    const ICONENTRIES& icon = file.icon;
-    ICONDIRECTORY directory;
-    if (ReadIconDirectory({file.bytes.bytes, file.bytes.size}, &directory) != ICONERR_NONE ||
-        icon.outcomes.size() != directory.count)
+    std::wstring lines;
+    if (!AddEntryLines({file.bytes.bytes, file.bytes.size}, file.icon, file.kind == FILEKIND_CUR, lines))
         return Failure(path, kBadImage, messages);
-    size_t next = 0;
-    for (uint32_t i = 0; i < directory.count; ++i) {
-        if (icon.outcomes[i] != ICONERR_NONE) {
-            AddRefusedLine(out, i, icon.outcomes[i]);
-            continue;
-        }
-        const ICONFILERECORD record = GetIconFileRecord(directory, i);
-        AddLine(out, i, Describe(icon.entries[next++]), std::to_wstring(record.offset));
-    }
-    if (icon.refused) messages += SkippedEntriesText(path, icon.refused, {}) + L"\r\n";
+    out += lines;
+    if (file.icon.refused) messages += SkippedEntriesText(path, file.icon.refused, {}) + L"\r\n";
     return CLIEXIT_WRITTEN;
 }
