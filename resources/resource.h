@@ -101,3 +101,20 @@
 #define IDS_CLI_SIZESTOOLARGE 10060
 #define IDS_CLI_NOOUTPUT 10061
 #define IDS_CLI_REFUSEDENTRY 10062 /* --list: "%u ...（%s）", an entry's index and why Add skips it */
+
+// Cursors: hot spots and animated cursors
+#define IDS_FRAME_NAME 10070          /* "%ls 第 %u 帧": a frame of an animated cursor, before its entry's size */
+#define IDS_CLI_HOTSPOTOUTSIDE 10071  /* the image's file; the hot spot follows */
+#define IDS_FILTER_CUR 10072
+#define IDS_FILTER_ANI 10073
+#define IDS_HOTSPOT_SIZE 10074  /* the hot spot dialog: "%d × %d ..." the image's width and height */
+
+// The hot spot dialog and the animated cursor's rate
+#define IDD_HOTSPOT 4
+#define IDD_RATE 5
+#define IDC_HOTSPOT 121  /* the context menu's command */
+#define IDC_HOTSPOT_PICTURE 400
+#define IDC_HOTSPOT_X 401
+#define IDC_HOTSPOT_Y 402
+#define IDC_HOTSPOT_SIZE 403
+#define IDC_RATE 410

@@ -60,10 +60,10 @@ BOOL OpenImageFiles(HWND dialog)
     // Every kind the program reads first, then images, then icons and programs.
     static const FILEFILTER kinds[] = {
         {IDS_FILTER_BMPPNG, L"*.bmp;*.png"},
-        {IDS_FILTER_ICONS, L"*.ico;*.cur;*.exe;*.dll"},
+        {IDS_FILTER_ICONS, L"*.ico;*.cur;*.ani;*.exe;*.dll"},
     };
     FILEREQUEST request = {
-        IDS_TITLE_ADD, IDS_FILTER_SUPPORTED, L"*.bmp;*.png;*.ico;*.cur;*.exe;*.dll", L"bmp", nullptr,
+        IDS_TITLE_ADD, IDS_FILTER_SUPPORTED, L"*.bmp;*.png;*.ico;*.cur;*.ani;*.exe;*.dll", L"bmp", nullptr,
         OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY, false,
     };
     request.moreFilters = kinds;

@@ -8,12 +8,12 @@
 
 #include "document/resource_text.h"
 #include "document/write_icon.h"
-#include "icon/icon_builder.h"
-#include "icon/icon_file.h"
+#include "icon/ani_reader.h"
 #include "resources/resource.h"
 #include "window/dialog_document.h"
 #include "window/file_dialogs.h"
 #include "window/modal_services.h"
+#include "window/rate_dialog.h"
 
 namespace {
 
@@ -32,21 +32,58 @@ bool ConfirmLargeImages(HWND owner)
     return true;
 }
 
+// The Save dialog's kinds of file after icons, in the order of OUTPUTTYPE.
+const FILEFILTER kCursorFilters[] = {{IDS_FILTER_CUR, L"*.cur"}, {IDS_FILTER_ANI, L"*.ani"}};
+
+// A name's own extension decides, as on the command line; a name without one
+// of the three takes the kind of file the dialog listed.
+OUTPUTTYPE ChosenType(const std::wstring& path, DWORD filterIndex)
+{
+    const OUTPUTTYPE byName = OutputTypeOfPath(path.c_str());
+    if (byName != OUTPUT_ICON) return byName;
+    const size_t dot = path.find_last_of(L".\\/");
+    if (dot != std::wstring::npos && path[dot] == L'.' &&
+        CompareStringOrdinal(path.c_str() + dot, -1, L".ico", -1, TRUE) == CSTR_EQUAL)
+        return OUTPUT_ICON;
+    return filterIndex == 2 ? OUTPUT_CURSOR : filterIndex == 3 ? OUTPUT_ANIMATED_CURSOR : OUTPUT_ICON;
+}
+
 }  // namespace
 
 BOOL CreateIconFile(HWND owner, bool* written)
 {
     if (written) *written = false;
     if (!ConfirmLargeImages(owner)) return TRUE;  // as when cancelled
-    const FILEREQUEST request = {
+    FILEREQUEST request = {
         IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", L"*.ico",
         OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, true,
     };
+    request.moreFilters = kCursorFilters;
+    request.moreFilterCount = sizeof kCursorFilters / sizeof kCursorFilters[0];
     std::vector<std::wstring> files;
-    if (!AskForFiles(owner, request, files)) return FALSE;
+    DWORD filterIndex = 1;
+    if (!AskForFiles(owner, request, files, &filterIndex)) return FALSE;
     if (files.empty()) return TRUE;  // cancelled
 
-    if (!WriteIconDocument(DialogDocument(owner), files[0].c_str())) return FALSE;
+    const ICONDOCUMENT& document = DialogDocument(owner);
+    switch (ChosenType(files[0], filterIndex)) {
+    case OUTPUT_CURSOR:
+        if (!WriteCursorDocument(document, files[0].c_str())) return FALSE;
+        break;
+    case OUTPUT_ANIMATED_CURSOR: {
+        // Each item is a frame, in the list's order; the rate is asked once.
+        uint32_t milliseconds = kDefaultFrameMilliseconds;
+        const INT_PTR answer = AskFrameRate(owner, milliseconds);
+        if (answer == -1) return FALSE;
+        if (answer != IDOK) return TRUE;  // as when cancelled
+        const std::vector<DOCUMENTFRAME> frames = OneFramePerItem(document, MillisecondsToJiffies(milliseconds));
+        if (!WriteAnimatedCursorDocument(document, files[0].c_str(), frames)) return FALSE;
+        break;
+    }
+    default:
+        if (!WriteIconDocument(document, files[0].c_str())) return FALSE;
+        break;
+    }
     if (written) *written = true;
     return TRUE;
 }

@@ -81,7 +81,7 @@ void SplitSelection(const std::wstring& answer, std::vector<std::wstring>& paths
 
 }  // namespace
 
-BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstring>& paths)
+BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstring>& paths, DWORD* filterIndex)
 {
     paths.clear();
     const std::wstring filter = MakeFileFilter(request);
@@ -101,9 +101,11 @@ BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstrin
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = request.defaultExtension;
     ofn.Flags = request.flags;
+    ofn.nFilterIndex = 1;
     const BOOL chosen = request.save ? ShowSaveDialog(&ofn) : ShowOpenDialog(&ofn);
     if (!chosen) return SetCommonDialogLastError();
     answer[kFileBufferChars] = answer[kFileBufferChars + 1] = L'\0';
+    if (filterIndex) *filterIndex = ofn.nFilterIndex;
 
     if (request.flags & OFN_ALLOWMULTISELECT)
         SplitSelection(answer, paths);

@@ -27,6 +27,9 @@ struct FILEREQUEST {
 };
 
 // Shows the dialog and gives the full path of every file chosen, in the
-// dialog's order, at any length. TRUE with no path when the user cancelled;
-// FALSE, with the last error the user is to be shown, when the dialog failed.
-BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstring>& paths);
+// dialog's order, at any length, and in `filterIndex` (when given) the kind of
+// file listed when the user chose: 1 for the first. TRUE with no path when the
+// user cancelled; FALSE, with the last error the user is to be shown, when the
+// dialog failed.
+BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstring>& paths,
+                 DWORD* filterIndex = nullptr);

@@ -19,6 +19,7 @@
 #include "window/dialog_document.h"
 #include "window/edge_radio.h"
 #include "window/error_boxes.h"
+#include "window/hotspot_command.h"
 #include "window/list_commands.h"
 #include "window/sizes_command.h"
 #include "window/unsaved_list.h"
@@ -152,7 +153,8 @@ void RefreshControls(HWND dialog)
     GetObjectW(item->image, sizeof bitmap, &bitmap);
     wchar_t info[256] = L"";
     std::swprintf(info, 256, LoadResourceText(IDS_IMAGEINFO).c_str(), static_cast<int>(bitmap.bmWidth),
-                  static_cast<int>(bitmap.bmHeight), static_cast<int>(bitmap.bmBitsPixel));
+                  static_cast<int>(bitmap.bmHeight), static_cast<int>(bitmap.bmBitsPixel),
+                  static_cast<int>(item->hotspotX), static_cast<int>(item->hotspotY));
     SetItemText(dialog, IDC_INFO, info);
 
     EnableItem(dialog, IDC_MODE_ALPHA, bitmap.bmBitsPixel == 32);
@@ -318,6 +320,9 @@ bool RunControlCommand(HWND dialog, int id, int code)
     case IDC_SIZES:
         if (!MakeStandardSizes(dialog)) ShowLastError(dialog);
         return true;
+    case IDC_HOTSPOT:
+        if (!SetSelectedItemHotspot(dialog)) ShowLastError(dialog);
+        return true;
     default: return false;
     }
 }
@@ -383,7 +388,9 @@ void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
     HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_CONTEXTMENU));
     if (!menu) return;
     // Its commands are for the selected item, as the buttons are.
-    EnableMenuItem(menu, IDC_SIZES, MF_BYCOMMAND | (GetSelectedItemIndex(dialog) >= 0 ? MF_ENABLED : MF_GRAYED));
+    const UINT enabled = GetSelectedItemIndex(dialog) >= 0 ? MF_ENABLED : MF_GRAYED;
+    EnableMenuItem(menu, IDC_SIZES, MF_BYCOMMAND | enabled);
+    EnableMenuItem(menu, IDC_HOTSPOT, MF_BYCOMMAND | enabled);
     SetForegroundWindow(dialog);
     TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, position.x, position.y, 0,
                    dialog, nullptr);
