@@ -193,8 +193,8 @@ TEST_F(AddFiles, OpenDialogIsAskedAsTheProgramNeedsIt)
     EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"bmp");
     EXPECT_EQ(seen.title, L"打开要添加的位图图像");
     EXPECT_EQ(seen.filter,
-              L"图像、图标和程序 (*.bmp;*.png;*.ico;*.cur;*.exe;*.dll)|*.bmp;*.png;*.ico;*.cur;*.exe;*.dll|"
-              L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|图标和程序 (*.ico;*.cur;*.exe;*.dll)|*.ico;*.cur;*.exe;*.dll|"
+              L"图像、图标和程序 (*.bmp;*.png;*.ico;*.cur;*.ani;*.exe;*.dll)|*.bmp;*.png;*.ico;*.cur;*.ani;*.exe;*.dll|"
+              L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|图标和程序 (*.ico;*.cur;*.ani;*.exe;*.dll)|*.ico;*.cur;*.ani;*.exe;*.dll|"
               L"所有文件 (*.*)|*.*|");
     EXPECT_TRUE(messageBoxCalls.empty());  // a cancel says nothing
     EXPECT_TRUE(Document().items.empty());

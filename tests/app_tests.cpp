@@ -105,7 +105,7 @@ TEST_F(MainDialog, SelectedItemIsShown)
     item.preview = MakeSection(90, 90, 24);
     Select(0);
 
-    EXPECT_EQ(ControlText(dialog, IDC_INFO), L"宽度:\t48\r\n高度:\t32\r\n位深:\t32\r\n");
+    EXPECT_EQ(ControlText(dialog, IDC_INFO), L"宽度:\t48\r\n高度:\t32\r\n位深:\t32\r\n热点:\t0, 0\r\n");
     EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_PREVIEW, STM_GETIMAGE, IMAGE_BITMAP, 0),
               reinterpret_cast<LRESULT>(item.preview));
     EXPECT_EQ(ComboSelection(IDC_CORNER), 3);
@@ -311,6 +311,8 @@ TEST_F(MainDialog, TheContextMenuSaysWhatItDoes)
     EXPECT_EQ(std::wstring(text), L"删除这个位图(&D)\tDel");
     GetMenuStringW(GetSubMenu(menu, 0), IDC_SIZES, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), L"生成标准尺寸(&S)...");
+    GetMenuStringW(GetSubMenu(menu, 0), IDC_HOTSPOT, text, 64, MF_BYCOMMAND);
+    EXPECT_EQ(std::wstring(text), L"设置热点(&H)...");
     DestroyMenu(menu);
 }
 

@@ -17,6 +17,7 @@
 #include "commandline/command_line_run.h"
 #include "document/icon_document.h"
 #include "icon/program_icons.h"
+#include "icon/sized_images.h"
 #include "imaging/file_kind.h"
 #include "resources/resource.h"
 #include "support/bitmaps.h"
@@ -308,12 +309,139 @@ TEST_F(CommandLine, WritesTheWindowsIconByteForByte)
     }
 }
 
+// A cursor and an animated cursor from the command line are the window's byte
+// for byte: hot spots typed in the hot spot dialog, sizes checked in the sizes
+// dialog, the rate given to Create's question.
+TEST_F(CommandLine, WritesTheWindowsCursorsByteForByte)
+{
+    const std::wstring rgba = Corpus(L"pngsuite/png/basn6a08.png"), rgb24 = Corpus(L"bmpsuite/g/rgb24.bmp");
+    auto dropWithHotspot = [&](const std::wstring& file, int x, int y) {
+        const size_t first = Document().items.size();
+        Drop({file});
+        Select(static_cast<int>(first));
+        answerDialogBox = [x, y](HWND box) {
+            SetDlgItemTextW(box, IDC_HOTSPOT_X, std::to_wstring(x).c_str());
+            SetDlgItemTextW(box, IDC_HOTSPOT_Y, std::to_wstring(y).c_str());
+            SendMessageW(box, WM_COMMAND, IDOK, 0);
+            return IDOK;
+        };
+        Command(IDC_HOTSPOT);
+    };
+    auto create = [&](const std::wstring& path) {
+        answerSaveDialog = [path](LPOPENFILENAMEW ofn) {
+            std::wcscpy(ofn->lpstrFile, path.c_str());
+            return TRUE;
+        };
+        answerDialogBox = [](HWND box) {  // the animated cursor's rate
+            SetDlgItemTextW(box, IDC_RATE, L"250");
+            SendMessageW(box, WM_COMMAND, IDOK, 0);
+            return IDOK;
+        };
+        Command(IDC_CREATE);
+        EXPECT_TRUE(messageBoxCalls.empty());
+        return ReadWholeFile(path);
+    };
+
+    // A cursor theme's sizes from a master, a small image and an icon's entries.
+    const std::wstring cursor = temp.Later(folder + L"\\command line.cur");
+    CLIRESULT run = RunProgram({L"--output", cursor, L"--hotspot", L"5,3", rgba, L"--hotspot", L"100,37", L"--sizes",
+                                L"96,64,48,32", png256, L"--hotspot", L"0,0", L"--sizes", L"none", icon});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    dropWithHotspot(rgba, 5, 3);
+    dropWithHotspot(png256, 100, 37);
+    EXPECT_TRUE(CommandWithDialog(IDC_SIZES, L"生成标准尺寸", [&](HWND box) {
+        for (int i = 0; i < 14; ++i) {
+            const int side = kStandardSides[i];
+            CheckDlgButton(box, IDC_SIZE_FIRST + i,
+                           side == 96 || side == 64 || side == 48 || side == 32 ? BST_CHECKED : BST_UNCHECKED);
+        }
+        CheckDlgButton(box, IDC_SIZES_DELETESOURCE, BST_CHECKED);
+        SendDlgItemMessageW(box, IDOK, BM_CLICK, 0, 0);
+    }));
+    Drop({icon});
+    const std::vector<unsigned char> windowCursor = create(temp.Later(folder + L"\\window.cur"));
+    ASSERT_GT(windowCursor.size(), 6u);
+    EXPECT_EQ(windowCursor[2], 2);
+    EXPECT_TRUE(ReadWholeFile(cursor) == windowCursor);
+
+    // Two frames at one rate.
+    TearDown();
+    SetUp();
+    const std::wstring animated = temp.Later(folder + L"\\command line.ani");
+    run = RunProgram({L"--output", animated, L"--rate", L"250", L"--hotspot", L"5,3", rgba, L"--hotspot", L"1,2", rgb24});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    dropWithHotspot(rgba, 5, 3);
+    dropWithHotspot(rgb24, 1, 2);
+    const std::vector<unsigned char> windowAnimated = create(temp.Later(folder + L"\\window.ani"));
+    ASSERT_GT(windowAnimated.size(), 12u);
+    EXPECT_TRUE(ReadWholeFile(animated) == windowAnimated);
+
+    // And listed by the program: each frame, then its entry with its hot spot.
+    run = RunProgram({L"--list", animated});
+    EXPECT_EQ(run.code, 0u) << Utf8(run.err);
+    EXPECT_EQ(run.out.find(L"frame 1 rate 250\r\n0 32 32 32 "), 0u) << Utf8(run.out);
+    EXPECT_NE(run.out.find(L" 5,3\r\nframe 2 rate 250\r\n0 127 64 24 BMP "), std::wstring::npos) << Utf8(run.out);
+    EXPECT_NE(run.out.find(L" 1,2\r\n"), std::wstring::npos);
+}
+
+// What the cursor options take: --sizes cursor and sizes of 1 to 256,
+// --hotspot X,Y, --rate in milliseconds, rounded to the nearest 1/60 s.
+TEST(ParseCommandLine, CursorOptions)
+{
+    const struct {
+        std::vector<std::wstring> options;
+        bool good;
+        std::vector<int> sides;
+        bool upToImage;
+        int32_t x, y;
+        uint32_t jiffies;
+    } cases[] = {
+        {{L"--sizes", L"cursor"}, true, {128, 96, 64, 48, 32}, true, 0, 0, 6},
+        {{L"--sizes", L"128,1,256,128"}, true, {256, 128, 1}, false, 0, 0, 6},
+        {{L"--sizes", L"257"}, false, {}, false, 0, 0, 6},
+        {{L"--sizes", L"0"}, false, {}, false, 0, 0, 6},
+        {{L"--hotspot", L"3,40"}, true, {}, false, 3, 40, 6},
+        {{L"--hotspot", L"-1,2"}, false, {}, false, 0, 0, 6},
+        {{L"--hotspot", L"3"}, false, {}, false, 0, 0, 6},
+        {{L"--hotspot", L"3,4,5"}, false, {}, false, 0, 0, 6},
+        {{L"--rate", L"17"}, true, {}, false, 0, 0, 1},
+        {{L"--rate", L"25"}, true, {}, false, 0, 0, 2},  // 1.5 rounds up
+        {{L"--rate", L"1000"}, true, {}, false, 0, 0, 60},
+        {{L"--rate", L"1"}, true, {}, false, 0, 0, 1},  // at least 1
+        {{L"--rate", L"0"}, false, {}, false, 0, 0, 6},
+        {{L"--rate", L"fast"}, false, {}, false, 0, 0, 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.options[0] + L" " + c.options[1]));
+        std::vector<std::wstring> arguments = {L"--output", L"x.cur"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(L"image.png");
+        CLIREQUEST request;
+        std::wstring message;
+        ASSERT_EQ(ParseCommandLine(arguments, request, message) != FALSE, c.good) << Utf8(message);
+        if (!c.good) {
+            EXPECT_NE(message.find(c.options[0] + L" " + c.options[1]), std::wstring::npos) << Utf8(message);
+            continue;
+        }
+        const CLIIMAGE& image = request.images.at(0);
+        EXPECT_EQ(image.sides, c.sides);
+        EXPECT_EQ(image.sidesUpToImage, c.upToImage);
+        EXPECT_EQ(image.hasHotspot, c.options[0] == L"--hotspot");
+        EXPECT_EQ(image.hotspotX, c.x);
+        EXPECT_EQ(image.hotspotY, c.y);
+        EXPECT_EQ(image.jiffies, c.jiffies);
+    }
+}
+
 // Each failure: its exit code, a message naming what failed, and no file made
 // or an existing one left as it was; from Pictavor.com and Pictavor.exe alike.
 TEST_F(CommandLine, FailuresTellTheFileAndLeaveTheTargetAsItWas)
 {
     const std::wstring rgba = Corpus(L"pngsuite/png/basn6a08.png"), pal8 = Corpus(L"bmpsuite/g/pal8.bmp");
     const std::wstring junk = temp.Write(folder + L"\\junk.png", {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm'});
+    // An animated cursor's first chunk, and a form longer than the file.
+    const std::wstring damagedAni = temp.Write(
+        folder + L"\\damaged.ani", {'R', 'I', 'F', 'F', 200, 0, 0, 0, 'A', 'C', 'O', 'N', 'a', 'n', 'i', 'h', 36, 0, 0, 0});
     const struct {
         const char* name;
         std::vector<std::wstring> arguments;  // after --output TARGET
@@ -333,6 +461,10 @@ TEST_F(CommandLine, FailuresTellTheFileAndLeaveTheTargetAsItWas)
         {"mask of another size", {L"--mask", pal8, rgba}, 2, L"“pal8.bmp”与图像的大小不一样"},
         {"--alpha on 24 bits", {L"--alpha", Corpus(L"bmpsuite/g/rgb24.bmp")}, 3, L"“rgb24.bmp”不是 32 位图像"},
         {"a size larger than the image", {L"--sizes", L"48", rgba}, 3, L"“basn6a08.png”小于要生成的尺寸"},
+        {"a hot spot outside the image", {L"--hotspot", L"32,0", rgba}, 1,
+         L"热点不在图像“basn6a08.png”之内（--hotspot 32,0）"},
+        {"a rate of 0", {L"--rate", L"0", rgba}, 1, L"--rate 0"},
+        {"a damaged animated cursor", {damagedAni}, 2, L"“damaged.ani”不是有效的图像文件"},
     };
     const std::vector<unsigned char> old = {'o', 'l', 'd'};
     // Each case, way: bit 0 Pictavor.exe, bit 1 an existing target.
@@ -569,7 +701,8 @@ TEST_F(CommandLine, HelpListsEveryOption)
         const CLIRESULT run = RunProgram({L"--help"}, program);
         EXPECT_EQ(run.code, 0u);
         for (const wchar_t* option : {L"--output", L"--corner", L"--color", L"--mask", L"--alpha", L"--opaque",
-                                      L"--png", L"--no-png", L"--auto", L"--sizes", L"--list", L"--help"})
+                                      L"--png", L"--no-png", L"--auto", L"--sizes", L"--hotspot", L"--rate",
+                                      L"--list", L"--help"})
             EXPECT_NE(run.out.find(std::wstring(option) + L" "), std::wstring::npos) << Utf8(option);
         EXPECT_FALSE(run.sawWindow);
     }

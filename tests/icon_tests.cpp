@@ -16,7 +16,12 @@
 
 #include "window/add_files.h"
 
+#include "commandline/command_line_list.h"
+#include "document/add_file.h"
 #include "document/icon_document.h"
+#include "document/write_icon.h"
+#include "icon/ani_reader.h"
+#include "icon/sized_images.h"
 #include "icon/entry_builders.h"
 #include "icon/entry_canvas.h"
 #include "icon/icon_builder.h"
@@ -31,6 +36,7 @@
 #include "support/reference_entries.h"
 #include "support/test_support.h"
 #include "window/create_icon.h"
+#include "window/hotspot_dialog.h"
 
 namespace {
 
@@ -246,7 +252,8 @@ struct DIRENTRY {
 std::vector<DIRENTRY> Directory(const std::vector<unsigned char>& file)
 {
     std::vector<DIRENTRY> entries;
-    if (file.size() < 6 || U16(file, 0) != 0 || U16(file, 2) != 1) return entries;
+    // An icon's, or a cursor's (whose planes and bit count hold the hot spot).
+    if (file.size() < 6 || U16(file, 0) != 0 || (U16(file, 2) != 1 && U16(file, 2) != 2)) return entries;
     for (uint32_t i = 0; i < U16(file, 4); ++i) {
         const size_t at = 6 + 16 * i;
         entries.push_back({file[at], file[at + 1], file[at + 2], file[at + 3], U16(file, at + 4), U16(file, at + 6),
@@ -329,13 +336,29 @@ PICTURE DecodeEntry(const std::vector<unsigned char>& file, const DIRENTRY& d)
 }
 
 // Draws one entry with the system's own icon loader on black and on white and
-// compares with the picture `want`, channel by channel within `tolerance`.
+// compares with the picture `want`, channel by channel within `tolerance`. A
+// cursor's entry is loaded as a cursor resource (its hot spot before the
+// entry), and the hot spot the loader reports must be its record's.
 void ExpectDrawnAs(const std::vector<unsigned char>& file, const DIRENTRY& d, const PICTURE& want, int tolerance)
 {
     ASSERT_FALSE(want.rgba.empty());
-    HICON icon = CreateIconFromResourceEx(const_cast<unsigned char*>(file.data() + d.offset), d.bytes, TRUE,
-                                          0x00030000, want.width, want.height, 0);
+    const bool cursor = U16(file, 2) == 2;
+    std::vector<unsigned char> resource;
+    if (cursor) resource = {static_cast<unsigned char>(d.planes), static_cast<unsigned char>(d.planes >> 8),
+                            static_cast<unsigned char>(d.bitCount), static_cast<unsigned char>(d.bitCount >> 8)};
+    resource.insert(resource.end(), file.begin() + d.offset, file.begin() + d.offset + d.bytes);
+    HICON icon = CreateIconFromResourceEx(resource.data(), static_cast<DWORD>(resource.size()), !cursor, 0x00030000,
+                                          want.width, want.height, 0);
     ASSERT_NE(icon, nullptr) << d.width << "x" << d.height << " " << d.bitCount;
+    if (cursor) {
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info));
+        EXPECT_FALSE(info.fIcon);
+        EXPECT_EQ(info.xHotspot, d.planes);
+        EXPECT_EQ(info.yHotspot, d.bitCount);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
     for (uint32_t background : {0x000000u, 0xFFFFFFu}) {
         HBITMAP canvas = MakeSection(want.width, want.height, 32);
         auto* pixels = reinterpret_cast<uint32_t*>(SectionBits(canvas));
@@ -375,20 +398,24 @@ void ExpectSystemLoaderAgrees(const std::vector<unsigned char>& file)
 }
 
 // Leaves the icon and its intended pictures for the readers outside Wine:
-// NAME.ico and NAME.expect (per entry: width, height, then RGBA top row first).
-// The pictures are the entries' own unless `pictures` gives them.
+// NAME.ico (or NAME.cur) and NAME.expect (per entry: width, height, bits, then
+// RGBA top row first). The pictures are the entries' own unless `pictures` gives them.
 void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* name,
                          const std::vector<PICTURE>& pictures = {})
 {
     const std::wstring folder = BinaryPath(L"icon-readers");
     CreateDirectoryW(folder.c_str(), nullptr);
-    WriteWholeFile(folder + L"/" + FromUtf8(name) + L".ico", file.data(), file.size());
+    const bool cursor = U16(file, 2) == 2;
+    WriteWholeFile(folder + L"/" + FromUtf8(name) + (cursor ? L".cur" : L".ico"), file.data(), file.size());
     std::vector<unsigned char> expect;
     const std::vector<DIRENTRY> directory = Directory(file);
     for (size_t i = 0; i < directory.size(); ++i) {
         const DIRENTRY& d = directory[i];
         const PICTURE p = i < pictures.size() ? pictures[i] : DecodeEntry(file, d);
-        for (uint32_t v : {static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), d.bitCount})
+        // A cursor's record holds its hot spot: the bits are the entry's own.
+        const bool png = std::memcmp(file.data() + d.offset, "\x89PNG", 4) == 0;
+        const uint32_t bits = !cursor ? d.bitCount : png ? 32 : U16(file, d.offset + 14);
+        for (uint32_t v : {static_cast<uint32_t>(p.width), static_cast<uint32_t>(p.height), bits})
             for (int k = 0; k < 4; ++k) expect.push_back(static_cast<unsigned char>(v >> (8 * k)));
         for (uint32_t px : p.rgba)
             for (int shift : {16, 8, 0, 24}) expect.push_back(static_cast<unsigned char>(px >> shift));
@@ -731,6 +758,428 @@ TEST(PaletteImages, AShortTableGetsBlackInItsFirstFreeSlot)
     DeleteObject(image);
 }
 
+// ---- cursors ----
+
+// Builds the items' entries and writes them as a file of `type`; its bytes, empty on failure.
+std::vector<unsigned char> WriteItems(const std::vector<ICONITEM>& items, const std::wstring& path, ICONFILETYPE type)
+{
+    std::vector<BUILTENTRY> entries;
+    if (!BuildIconEntries(items, RGB(0, 0, 0), entries) || !WriteIconFile(path.c_str(), entries, type)) return {};
+    return ReadWholeFile(path);
+}
+
+// Every kind of entry the builder writes, each with a hot spot in a corner, the
+// centre or an odd place: the system's loader reports each hot spot, from the
+// entry as a resource and from a file of its own, and draws the entry as the
+// icon's; the file is the icon file but for its type and the records' two fields.
+TEST(CursorFile, EveryEntryKindCarriesItsHotspot)
+{
+    const struct {
+        const char* name;
+        int width, height, bits, mode;
+        uint32_t flags;
+        int32_t x, y;
+        uint32_t entryBits;  // as written
+    } kinds[] = {
+        {"1-bit, top left", 32, 32, 1, MODE_OPAQUE, 0, 0, 0, 1},
+        {"4-bit, bottom right", 32, 32, 4, MODE_EDGE, 0, 31, 31, 4},
+        {"8-bit, centre", 32, 32, 8, MODE_COLOR, 0, 16, 16, 8},
+        {"24-bit, odd", 33, 17, 24, MODE_OPAQUE, 0, 5, 3, 24},
+        {"32-bit, top right", 48, 48, 32, MODE_ALPHA, 0, 47, 0, 32},
+        {"PNG, bottom left", 64, 64, 32, MODE_ALPHA, ITEM_EMBED_PNG, 0, 63, 32},
+    };
+    ITEMS items;
+    for (const auto& k : kinds) {
+        ICONITEM& item = items.Add(PatternImage(k.width, k.height, k.bits, k.bits != 8), k.mode, k.flags);
+        item.corner = 3;
+        item.colorIndex = 5;
+        item.hotspotX = k.x;
+        item.hotspotY = k.y;
+    }
+    const std::wstring path = TempFilePath(L"kinds.cur");
+    const std::vector<unsigned char> cursor = WriteItems(items.list, path, ICONFILE_CURSOR);
+    const std::vector<unsigned char> icon = WriteItems(items.list, TempFilePath(L"kinds.ico"), ICONFILE_ICON);
+    DeleteFileW(TempFilePath(L"kinds.ico").c_str());
+    ASSERT_EQ(cursor.size(), icon.size());
+    const std::vector<DIRENTRY> d = Directory(cursor), iconRecords = Directory(icon);
+    ASSERT_EQ(d.size(), std::size(kinds));
+    EXPECT_EQ(U16(cursor, 2), 2u);
+    std::vector<unsigned char> asIcon = cursor;
+    asIcon[2] = 1;
+    for (size_t i = 0; i < d.size(); ++i) {
+        SCOPED_TRACE(kinds[i].name);
+        EXPECT_EQ(d[i].planes, static_cast<uint32_t>(kinds[i].x));
+        EXPECT_EQ(d[i].bitCount, static_cast<uint32_t>(kinds[i].y));
+        EXPECT_EQ(iconRecords[i].bitCount, kinds[i].entryBits);
+        std::memcpy(&asIcon[6 + 16 * i + 4], &icon[6 + 16 * i + 4], 4);
+        ExpectDrawnAs(cursor, d[i], DecodeEntry(cursor, d[i]), 2);
+
+        // A file of this entry alone, through LoadImageW as a program loads its cursor.
+        std::vector<unsigned char> one(22 + d[i].bytes);
+        const unsigned char header[6] = {0, 0, 2, 0, 1, 0};
+        std::memcpy(one.data(), header, 6);
+        std::memcpy(&one[6], &cursor[6 + 16 * i], 12);  // the record up to its offset
+        one[18] = 22;
+        std::memcpy(&one[22], &cursor[d[i].offset], d[i].bytes);
+        const std::wstring onePath = TempFilePath(L"one.cur");
+        ASSERT_TRUE(WriteWholeFile(onePath, one.data(), one.size()));
+        HCURSOR loaded = static_cast<HCURSOR>(LoadImageW(nullptr, onePath.c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+        DeleteFileW(onePath.c_str());
+        ASSERT_NE(loaded, nullptr);
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(loaded, &info));
+        EXPECT_EQ(info.xHotspot, static_cast<DWORD>(kinds[i].x));
+        EXPECT_EQ(info.yHotspot, static_cast<DWORD>(kinds[i].y));
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        DestroyCursor(loaded);
+    }
+    EXPECT_EQ(asIcon, icon);
+
+    // An icon ignores the hot spots: the same items without them give the same icon.
+    for (ICONITEM& item : items.list) item.hotspotX = item.hotspotY = 0;
+    EXPECT_EQ(WriteItems(items.list, TempFilePath(L"kinds.ico"), ICONFILE_ICON), icon);
+    DeleteFileW(TempFilePath(L"kinds.ico").c_str());
+    DeleteFileW(path.c_str());
+    KeepForOtherReaders(cursor, "cursor-kinds");
+}
+
+// A cursor read and written back unchanged is the same file; written as an
+// icon its records hold planes and bit count again; --list shows the hot spots.
+TEST(CursorFile, ReadAndWrittenBackIsTheSameFile)
+{
+    ITEMS items;
+    const int32_t spots[][2] = {{3, 7}, {0, 0}, {15, 1}};
+    items.Add(PatternImage(32, 32, 32), MODE_ALPHA);
+    items.Add(PatternImage(24, 24, 4), MODE_EDGE);
+    items.Add(PatternImage(16, 16, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
+    for (size_t i = 0; i < 3; ++i) items.list[i].hotspotX = spots[i][0], items.list[i].hotspotY = spots[i][1];
+    const std::wstring path = TempFilePath(L"source.cur"), copy = TempFilePath(L"copy.cur");
+    const std::vector<unsigned char> original = WriteItems(items.list, path, ICONFILE_CURSOR);
+    ASSERT_FALSE(original.empty());
+
+    ICONDOCUMENT document;
+    ADDRESULT added;
+    ASSERT_TRUE(AddFileToDocument(document, path.c_str(), nullptr, nullptr, &added));
+    ASSERT_EQ(added.count, 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(document.items[i].hotspotX, spots[i][0]);
+        EXPECT_EQ(document.items[i].hotspotY, spots[i][1]);
+    }
+    ASSERT_TRUE(WriteCursorDocument(document, copy.c_str()));
+    EXPECT_EQ(ReadWholeFile(copy), original);
+
+    const std::wstring asIcon = TempFilePath(L"copy.ico");
+    ASSERT_TRUE(WriteIconDocument(document, asIcon.c_str()));
+    const std::vector<unsigned char> icon = ReadWholeFile(asIcon);
+    EXPECT_EQ(U16(icon, 2), 1u);
+    const uint32_t bits[] = {32, 4, 32};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(Directory(icon)[i].planes, 1u);
+        EXPECT_EQ(Directory(icon)[i].bitCount, bits[i]);
+    }
+
+    std::wstring out, messages;
+    EXPECT_EQ(ListIconFile(path.c_str(), out, messages), 0);
+    const std::vector<DIRENTRY> d = Directory(original);
+    std::wstring expected;
+    const wchar_t* const kinds[] = {L" 32 32 32 BMP ", L" 24 24 4 BMP ", L" 16 16 32 PNG "};
+    for (size_t i = 0; i < 3; ++i)
+        expected += std::to_wstring(i) + kinds[i] + std::to_wstring(d[i].bytes) + L" " + std::to_wstring(d[i].offset) +
+                    L" " + std::to_wstring(spots[i][0]) + L"," + std::to_wstring(spots[i][1]) + L"\r\n";
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(messages.empty());
+    for (const std::wstring& f : {path, copy, asIcon}) DeleteFileW(f.c_str());
+}
+
+// The sizes carry the hot spot: round(at * n / 512) for a 512-pixel master,
+// halves up, kept inside each size.
+TEST(CursorFile, SizesScaleTheHotspot)
+{
+    const int sides[] = {256, 128, 96, 80, 72, 64, 60, 48, 40, 36, 32, 30, 24, 20, 16, 1};
+    const struct {
+        int32_t x, y;
+    } spots[] = {{100, 37}, {0, 511}, {511, 256}};
+    for (const auto& spot : spots) {
+        ITEMS items;
+        ICONITEM& master = items.Add(PatternImage(512, 512, 32), MODE_ALPHA);
+        master.hotspotX = spot.x;
+        master.hotspotY = spot.y;
+        SIZEDIMAGE images[std::size(sides)];
+        ASSERT_TRUE(MakeSizedImages(master, RGB(0, 0, 0), sides, std::size(sides), images));
+        for (size_t i = 0; i < std::size(sides); ++i) {
+            const int n = sides[i];
+            auto scaled = [n](int32_t at) { return std::min((2 * at * n + 512) / 1024, n - 1); };
+            EXPECT_EQ(images[i].hotspotX, scaled(spot.x)) << n << " from " << spot.x;
+            EXPECT_EQ(images[i].hotspotY, scaled(spot.y)) << n << " from " << spot.y;
+            DeleteObject(images[i].image);
+        }
+    }
+}
+
+// ---- animated cursors ----
+
+// The chunks of an animated cursor, read by the test itself.
+struct ANICHUNKS {
+    bool ok = false;
+    uint32_t header[9] = {};           // anih: size, frames, steps, width, height, bits, planes, rate, flags
+    std::vector<uint32_t> rates;       // the "rate" chunk, when there is one
+    bool hasRates = false, hasSequence = false;
+    std::vector<std::vector<unsigned char>> icons;  // each "icon" chunk of LIST "fram"
+};
+
+ANICHUNKS ReadChunks(const std::vector<unsigned char>& file)
+{
+    ANICHUNKS a;
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) || std::memcmp(&file[8], "ACON", 4) ||
+        U32(file, 4) != file.size() - 8)
+        return a;
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const std::string id(reinterpret_cast<const char*>(&file[at]), 4);
+        const uint32_t size = U32(file, at + 4);
+        if (at + 8 + size > file.size()) return a;
+        const size_t data = at + 8;
+        if (id == "anih") {
+            if (size != 36) return a;
+            for (int i = 0; i < 9; ++i) a.header[i] = U32(file, data + 4 * i);
+        } else if (id == "rate") {
+            a.hasRates = true;
+            for (uint32_t i = 0; i < size / 4; ++i) a.rates.push_back(U32(file, data + 4 * i));
+        } else if (id == "seq ") {
+            a.hasSequence = true;
+        } else if (id == "LIST") {
+            if (std::memcmp(&file[data], "fram", 4)) return a;
+            for (size_t f = data + 4; f + 8 <= data + size;) {
+                const uint32_t length = U32(file, f + 4);
+                if (std::memcmp(&file[f], "icon", 4) || f + 8 + length > data + size) return a;
+                a.icons.emplace_back(file.begin() + f + 8, file.begin() + f + 8 + length);
+                f += 8 + length + (length & 1);
+            }
+        }
+        at = data + size + (size & 1);
+    }
+    a.ok = true;
+    return a;
+}
+
+// The undocumented user32 call that gives an animated cursor's frame of a step, its rate and the step count.
+typedef HCURSOR(WINAPI* GETCURSORFRAMEINFO)(HCURSOR, DWORD, DWORD, DWORD*, DWORD*);
+
+// Animated cursors of 1, 2 and 12 frames, of one size and of several, at one
+// rate and at several: the chunks are as the format says, each frame a whole
+// cursor file of its items, and Wine's loader shows each step's frame with
+// its rate and hot spot.
+TEST(AnimatedCursorFile, FramesRatesAndHotspotsAsTheSystemReadsThem)
+{
+    const auto frameInfo = reinterpret_cast<GETCURSORFRAMEINFO>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetCursorFrameInfo")));
+    ASSERT_NE(frameInfo, nullptr);
+    const struct {
+        const char* name;
+        size_t frames;
+        bool multiSize, oneRate;
+    } cases[] = {
+        {"one frame", 1, false, true},
+        {"two frames of three sizes, one rate", 2, true, true},
+        {"two frames, two rates", 2, false, false},
+        {"twelve frames, sizes and rates varied", 12, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ICONDOCUMENT document;
+        std::vector<DOCUMENTFRAME> frames;
+        for (size_t f = 0; f < c.frames; ++f) {
+            // Every frame holds a 32 x 32 entry, the one the loader is asked for;
+            // in the varied case every other frame has it alone.
+            std::vector<int> sides = {32};
+            if (c.multiSize && (c.frames < 3 || f % 2 == 0)) sides = {48, 32, 16};
+            const DOCUMENTFRAME frame = {document.items.size(), sides.size(),
+                                         c.oneRate ? 6u : static_cast<uint32_t>(3 + f % 4)};
+            for (int side : sides) {
+                ICONITEM item;
+                item.image = PatternImage(side, side, 32);
+                item.mode = MODE_ALPHA;
+                // Each frame's own hot spot, inside the smallest size.
+                item.hotspotX = static_cast<int32_t>(f % 16);
+                item.hotspotY = static_cast<int32_t>(15 - f % 16);
+                AppendImageItem(document, std::move(item));
+            }
+            frames.push_back(frame);
+        }
+        const std::wstring path = TempFilePath(L"frames.ani");
+        ASSERT_TRUE(WriteAnimatedCursorDocument(document, path.c_str(), frames));
+        const std::vector<unsigned char> file = ReadWholeFile(path);
+
+        const ANICHUNKS chunks = ReadChunks(file);
+        ASSERT_TRUE(chunks.ok);
+        const uint32_t n = static_cast<uint32_t>(c.frames);
+        const uint32_t header[9] = {36, n, n, 0, 0, 0, 0, frames[0].jiffies, 1};
+        EXPECT_EQ(std::vector<uint32_t>(chunks.header, chunks.header + 9), std::vector<uint32_t>(header, header + 9));
+        EXPECT_FALSE(chunks.hasSequence);
+        EXPECT_EQ(chunks.hasRates, !c.oneRate);
+        ASSERT_EQ(chunks.icons.size(), c.frames);
+        for (size_t f = 0; f < c.frames; ++f) {
+            if (!c.oneRate) {
+                EXPECT_EQ(chunks.rates.at(f), frames[f].jiffies);
+            }
+            // Each frame is the cursor file of its items.
+            std::vector<ICONITEM> own(document.items.begin() + frames[f].first,
+                                      document.items.begin() + frames[f].first + frames[f].count);
+            EXPECT_EQ(chunks.icons[f], WriteItems(own, TempFilePath(L"frame.cur"), ICONFILE_CURSOR)) << f;
+        }
+        DeleteFileW(TempFilePath(L"frame.cur").c_str());
+
+        HCURSOR cursor = static_cast<HCURSOR>(LoadImageW(nullptr, path.c_str(), IMAGE_CURSOR, 32, 32, LR_LOADFROMFILE));
+        ASSERT_NE(cursor, nullptr);
+        for (DWORD step = 0; step < n; ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step);
+            DWORD rate = 0, steps = 0;
+            HCURSOR frame = frameInfo(cursor, 0, step, &rate, &steps);
+            ASSERT_NE(frame, nullptr);
+            if (n > 1) {
+                EXPECT_EQ(steps, n);
+                EXPECT_EQ(rate, frames[step].jiffies);
+            }
+            ICONINFO info = {};
+            ASSERT_TRUE(GetIconInfo(frame, &info));
+            EXPECT_EQ(info.xHotspot, step % 16);
+            EXPECT_EQ(info.yHotspot, 15 - step % 16);
+            DeleteObject(info.hbmColor);
+            DeleteObject(info.hbmMask);
+            // DrawIconEx's step argument draws this step's frame: its 32 x 32 entry.
+            const std::vector<unsigned char>& own = chunks.icons[step];
+            const std::vector<DIRENTRY> d = Directory(own);
+            const DIRENTRY* entry = nullptr;
+            for (const DIRENTRY& e : d)
+                if (e.width == 32) entry = &e;
+            ASSERT_NE(entry, nullptr);
+            const PICTURE want = DecodeEntry(own, *entry);
+            HBITMAP canvas = MakeSection(32, 32, 32);
+            HDC dc = CreateCompatibleDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, canvas);
+            EXPECT_TRUE(DrawIconEx(dc, 0, 0, cursor, 32, 32, step, nullptr, DI_NORMAL));
+            SelectObject(dc, old);
+            DeleteDC(dc);
+            GdiFlush();
+            const auto* pixels = reinterpret_cast<const uint32_t*>(SectionBits(canvas));
+            int mismatches = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const uint32_t w = want.rgba[static_cast<size_t>(y) * 32 + x], a = w >> 24;
+                    const uint32_t got = pixels[static_cast<size_t>(31 - y) * 32 + x];
+                    for (int shift : {0, 8, 16}) {
+                        const int expected = (static_cast<int>(w >> shift & 0xFF) * static_cast<int>(a) + 127) / 255;
+                        if (std::abs(static_cast<int>(got >> shift & 0xFF) - expected) > 2) ++mismatches;
+                    }
+                }
+            EXPECT_EQ(mismatches, 0);
+            DeleteObject(canvas);
+        }
+        DestroyCursor(cursor);
+
+        // Listed: each frame's line, then its entries with their hot spots.
+        std::wstring out, messages;
+        EXPECT_EQ(ListIconFile(path.c_str(), out, messages), 0);
+        std::wstring expected;
+        for (size_t f = 0; f < c.frames; ++f) {
+            expected += L"frame " + std::to_wstring(f + 1) + L" rate " +
+                        std::to_wstring(JiffiesToMilliseconds(frames[f].jiffies)) + L"\r\n";
+            const std::vector<DIRENTRY> d = Directory(chunks.icons[f]);
+            for (size_t e = 0; e < d.size(); ++e)
+                expected += std::to_wstring(e) + L" " + std::to_wstring(d[e].width) + L" " +
+                            std::to_wstring(d[e].width) + L" 32 BMP " + std::to_wstring(d[e].bytes) + L" " +
+                            std::to_wstring(d[e].offset) + L" " + std::to_wstring(f % 16) + L"," +
+                            std::to_wstring(15 - f % 16) + L"\r\n";
+        }
+        EXPECT_EQ(out, expected);
+
+        // Read back: one item per frame, in order, with its hot spot.
+        ICONDOCUMENT back;
+        ADDRESULT added;
+        ASSERT_TRUE(AddFileToDocument(back, path.c_str(), nullptr, nullptr, &added));
+        EXPECT_TRUE(added.frames);
+        ASSERT_EQ(back.items.size(), c.frames);
+        for (size_t f = 0; f < c.frames; ++f) {
+            EXPECT_EQ(back.items[f].hotspotX, static_cast<int32_t>(f % 16));
+            EXPECT_EQ(back.items[f].hotspotY, static_cast<int32_t>(15 - f % 16));
+            EXPECT_EQ(BitmapInfo(back.items[f].image).bmWidth, static_cast<LONG>(frames[f].count == 3 ? 48 : 32));
+        }
+        DeleteFileW(path.c_str());
+    }
+}
+
+// A sound two-frame file, then each kind of damage: every one refused as no
+// image, nothing kept.
+TEST(AnimatedCursorFile, DamagedFilesAreRefused)
+{
+    ICONDOCUMENT document;
+    for (int i = 0; i < 2; ++i) {
+        ICONITEM item;
+        item.image = PatternImage(16, 16, 24);
+        item.mode = MODE_OPAQUE;
+        AppendImageItem(document, std::move(item));
+    }
+    const std::wstring path = TempFilePath(L"sound.ani");
+    ASSERT_TRUE(WriteAnimatedCursorDocument(document, path.c_str(), {{0, 1, 6}, {1, 1, 9}}));
+    const std::vector<unsigned char> sound = ReadWholeFile(path);
+    DeleteFileW(path.c_str());
+    ANICURSOR ani;
+    ASSERT_TRUE(ReadAniBytes(sound.data(), sound.size(), ani));
+    ASSERT_EQ(ani.frames.size(), 2u);
+    EXPECT_EQ(ani.frames[0].jiffies, 6u);
+    EXPECT_EQ(ani.frames[1].jiffies, 9u);
+
+    // Where the chunks lie in the sound file.
+    auto find = [&sound](const char* id) {
+        for (size_t at = 12; at + 4 <= sound.size(); ++at)
+            if (std::memcmp(&sound[at], id, 4) == 0) return at;
+        return sound.size();
+    };
+    const size_t anih = find("anih"), rate = find("rate"), list = find("LIST"), secondIcon = find("icon") + 8 +
+                                                                                               U32(sound, find("icon") + 4);
+    auto with = [&sound](size_t at, uint32_t value) {
+        std::vector<unsigned char> b = sound;
+        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<unsigned char>(value >> (8 * k));
+        return b;
+    };
+    std::vector<unsigned char> noFrame = with(anih + 8 + 4, 0);
+    std::vector<unsigned char> listPastEnd = with(list + 4, U32(sound, list + 4) + 100);
+    std::vector<unsigned char> oneIconLess = sound;
+    oneIconLess.erase(oneIconLess.begin() + static_cast<ptrdiff_t>(secondIcon), oneIconLess.end());
+    oneIconLess = [&] {
+        std::vector<unsigned char> b = oneIconLess;
+        const uint32_t cut = static_cast<uint32_t>(sound.size() - b.size());
+        for (size_t at : {size_t(4), list + 4}) {
+            const uint32_t v = U32(b, at) - cut;
+            for (int k = 0; k < 4; ++k) b[at + k] = static_cast<unsigned char>(v >> (8 * k));
+        }
+        return b;
+    }();
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } damaged[] = {
+        {"no frame", noFrame},
+        {"more frames claimed than held", oneIconLess},
+        {"a chunk running past the file", listPastEnd},
+        {"a rate chunk too short", with(rate + 4, 4)},
+        {"frames not stored as cursors", with(anih + 8 + 32, 0)},
+        {"a header too short", with(anih + 4, 20)},
+        {"RIFF longer than the file", with(4, static_cast<uint32_t>(sound.size()))},
+    };
+    for (const auto& d : damaged) {
+        SCOPED_TRACE(d.name);
+        EXPECT_FALSE(ReadAniBytes(d.bytes.data(), d.bytes.size(), ani));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
+        EXPECT_TRUE(ani.frames.empty());
+    }
+    // Cut anywhere: never read, never outside the bytes kept.
+    for (size_t length = 0; length < sound.size(); ++length) {
+        const std::vector<unsigned char> cut(sound.begin(), sound.begin() + static_cast<ptrdiff_t>(length));
+        EXPECT_FALSE(ReadAniBytes(cut.data(), cut.size(), ani)) << length;
+    }
+}
+
 class CreateCommand : public MainDialog {};
 
 TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
@@ -756,7 +1205,7 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     EXPECT_GE(seen.ofn.nMaxFile, 32768u);
     EXPECT_EQ(seen.initial, L"*.ico");
     EXPECT_EQ(seen.title, L"创建图标");
-    EXPECT_EQ(seen.filter, L"图标文件 (*.ico)|*.ico|所有文件 (*.*)|*.*|");
+    EXPECT_EQ(seen.filter, L"图标文件 (*.ico)|*.ico|光标文件 (*.cur)|*.cur|动画光标文件 (*.ani)|*.ani|所有文件 (*.*)|*.*|");
 
     Document().items[2].mode = MODE_OPAQUE;
     messageBoxCalls.clear();
@@ -775,6 +1224,122 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     const std::wstring text = SystemText(ERROR_INSUFFICIENT_BUFFER);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].text, text);
+}
+
+// "设置热点...": a click on the enlarged item, an arrow key and the typed
+// numbers move the hot spot; OK gives it to the item, Cancel leaves it, and
+// the item's information shows it.
+TEST_F(CreateCommand, TheHotspotDialogSetsTheSelectedItemsHotspot)
+{
+    AddItem(L"arrow", 32, MODE_ALPHA, 32, 32);
+    AddItem(L"wide", 24, MODE_OPAQUE, 40, 10);
+    Select(0);
+    std::vector<std::wstring> seen;
+    answerDialogBox = [&](HWND box) {
+        HWND picture = GetDlgItem(box, IDC_HOTSPOT_PICTURE);
+        RECT client;
+        GetClientRect(picture, &client);
+        const RECT place = HotspotImageRect(32, 32, client.right, client.bottom);
+        const int cell = (place.right - place.left) / 32;
+        EXPECT_GE(cell, 2);  // enlarged by a whole factor
+        // The middle of pixel (5, 3), then one step right and one down.
+        SendMessageW(picture, WM_LBUTTONDOWN, MK_LBUTTON,
+                     MAKELPARAM(place.left + 5 * cell + cell / 2, place.top + 3 * cell + cell / 2));
+        SendMessageW(picture, WM_LBUTTONUP, 0, 0);
+        seen.push_back(ControlText(box, IDC_HOTSPOT_X) + L"," + ControlText(box, IDC_HOTSPOT_Y));
+        SendMessageW(picture, WM_KEYDOWN, VK_RIGHT, 0);
+        SendMessageW(picture, WM_KEYDOWN, VK_DOWN, 0);
+        seen.push_back(ControlText(box, IDC_HOTSPOT_X) + L"," + ControlText(box, IDC_HOTSPOT_Y));
+        // Past the edge it stays inside.
+        for (int i = 0; i < 40; ++i) SendMessageW(picture, WM_KEYDOWN, VK_LEFT, 0);
+        seen.push_back(ControlText(box, IDC_HOTSPOT_X) + L"," + ControlText(box, IDC_HOTSPOT_Y));
+        SetDlgItemTextW(box, IDC_HOTSPOT_X, L"31");
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+        return IDOK;
+    };
+    Command(IDC_HOTSPOT);
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"5,3", L"6,4", L"0,4"}));
+    EXPECT_EQ(Document().items[0].hotspotX, 31);
+    EXPECT_EQ(Document().items[0].hotspotY, 4);
+    EXPECT_EQ(ControlText(dialog, IDC_INFO), L"宽度:\t32\r\n高度:\t32\r\n位深:\t32\r\n热点:\t31, 4\r\n");
+    EXPECT_TRUE(messageBoxCalls.empty());
+
+    // A number outside the image is not taken: OK leaves the dialog open on it.
+    Select(1);
+    bool stayed = false;
+    answerDialogBox = [&](HWND box) {
+        SetDlgItemTextW(box, IDC_HOTSPOT_Y, L"10");  // 10 rows: 0 to 9
+        SendMessageW(box, WM_COMMAND, IDOK, 0);
+        stayed = GetFocus() == GetDlgItem(box, IDC_HOTSPOT_Y);
+        return IDCANCEL;
+    };
+    Command(IDC_HOTSPOT);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(Document().items[1].hotspotX, 0);
+    EXPECT_EQ(Document().items[1].hotspotY, 0);
+}
+
+// The Save dialog's kind of file decides what Create writes: the name's
+// extension, or the kind listed for a name without one; an animated cursor
+// asks its rate once, and Cancel there writes nothing.
+TEST_F(CreateCommand, TheSaveDialogWritesIconsCursorsAndAnimatedCursors)
+{
+    AddItem(L"a", 32, MODE_ALPHA, 32, 32).hotspotX = 7;
+    AddItem(L"b", 24, MODE_OPAQUE, 16, 16).hotspotY = 9;
+    Select(0);
+    const std::wstring folder = TempFilePath(L"kinds");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const struct {
+        const wchar_t* name;
+        DWORD filter;
+        uint16_t type;  // 1 icon, 2 cursor, 0 animated cursor
+    } cases[] = {{L"x.ico", 3, 1}, {L"x.cur", 1, 2}, {L"X.ANI", 1, 0}, {L"plain", 2, 2}, {L"moving", 3, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.name));
+        const std::wstring path = folder + L"\\" + c.name;
+        answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+            std::wcscpy(ofn->lpstrFile, path.c_str());
+            ofn->nFilterIndex = c.filter;
+            return TRUE;
+        };
+        dialogBoxCalls.clear();
+        answerDialogBox = [](HWND box) {
+            EXPECT_EQ(ControlText(box, IDC_RATE), L"100");
+            SetDlgItemTextW(box, IDC_RATE, L"250");
+            SendMessageW(box, WM_COMMAND, IDOK, 0);
+            return IDOK;
+        };
+        Command(IDC_CREATE);
+        EXPECT_TRUE(messageBoxCalls.empty());
+        const std::vector<unsigned char> file = ReadWholeFile(path);
+        DeleteFileW(path.c_str());
+        EXPECT_EQ(dialogBoxCalls.size(), c.type == 0 ? 1u : 0u);
+        if (c.type == 0) {
+            const ANICHUNKS chunks = ReadChunks(file);
+            ASSERT_TRUE(chunks.ok);
+            EXPECT_EQ(chunks.header[1], 2u);
+            EXPECT_EQ(chunks.header[7], 15u);  // 250 ms
+            ASSERT_EQ(chunks.icons.size(), 2u);
+            EXPECT_EQ(Directory(chunks.icons[0])[0].planes, 7u);
+            EXPECT_EQ(Directory(chunks.icons[1])[0].bitCount, 9u);
+            continue;
+        }
+        ASSERT_EQ(Directory(file).size(), 2u);
+        EXPECT_EQ(U16(file, 2), c.type);
+        EXPECT_EQ(Directory(file)[0].planes, c.type == 2 ? 7u : 1u);
+        EXPECT_EQ(Directory(file)[1].bitCount, c.type == 2 ? 9u : 24u);
+    }
+    // The rate's Cancel: no file.
+    const std::wstring path = folder + L"\\cancelled.ani";
+    answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+        std::wcscpy(ofn->lpstrFile, path.c_str());
+        return TRUE;
+    };
+    answerDialogBox = [](HWND) { return IDCANCEL; };
+    Command(IDC_CREATE);
+    EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_TRUE(messageBoxCalls.empty());
+    RemoveDirectoryW(folder.c_str());
 }
 
 // An image larger than 256 on a side makes Create ask first; only Yes writes.
