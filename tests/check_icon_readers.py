@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Reads the icons that icon_tests wrote with two readers that are not ours,
-Pillow and icoutils' icotool, and compares every entry with the picture the
-program meant (NAME.expect: per entry width, height and bit count as 32-bit
-numbers, then RGBA, top row first). Where alpha is 0 the colour is not
-compared. Pillow widens 5-bit channels by another rounding than the system,
+"""Reads the icons and cursors that icon_tests wrote with two readers that are
+not ours, Pillow and icoutils' icotool, and compares every entry with the
+picture the program meant (NAME.expect: per entry width, height and bit count
+as 32-bit numbers, then RGBA, top row first). Where alpha is 0 the colour is
+not compared. Pillow reads one entry of a cursor, as a bitmap without its AND
+mask or alpha: it is given each bitmap entry alone and its colours compared;
+icotool must report each cursor entry's hot spot as its record holds it. Pillow widens 5-bit channels by another rounding than the system,
 so 16-bit entries may differ by 2 there. icotool reads no 16-bit entries,
 misreads 24-bit entries whose rows are padded by 1 or 2 bytes, and takes PNG
 data for a bitmap unless the entry is 256 x 256 (and then refuses the whole
@@ -55,9 +57,9 @@ def icotool_reads(data, index, width, bits):
 
 
 def icon_with(data, indexes):
-    """A copy of the icon file holding only the entries named, in order."""
+    """A copy of the icon or cursor file holding only the entries named, in order."""
     records = [data[6 + 16 * i:6 + 16 * i + 16] for i in indexes]
-    out = bytearray(struct.pack("<HHH", 0, 1, len(records)))
+    out = bytearray(struct.pack("<HHH", 0, struct.unpack_from("<H", data, 2)[0], len(records)))
     offset = 6 + 16 * len(records)
     blocks = []
     for record in records:
@@ -68,8 +70,38 @@ def icon_with(data, indexes):
     return bytes(out + b"".join(blocks))
 
 
+def check_cursor(path, entries):
+    """Pillow's colours of each bitmap entry and icotool's hot spots; (checked, failed)."""
+    name, data = os.path.basename(path), open(path, "rb").read()
+    checked = failed = 0
+    with tempfile.TemporaryDirectory() as out:
+        for index, (width, height, bits, want) in enumerate(entries):
+            offset = struct.unpack_from("<I", data, 6 + 16 * index + 12)[0]
+            if data[offset:offset + 4] == b"\x89PNG":
+                continue
+            copy = os.path.join(out, "one.cur")
+            open(copy, "wb").write(icon_with(data, [index]))
+            checked += 1
+            got = Image.open(copy).convert("RGB").tobytes()
+            tolerance = 2 if bits == 16 else 0
+            found = [i // 4 for i in range(0, len(want), 4) if want[i + 3] != 0 and
+                     max(abs(a - b) for a, b in zip(want[i:i + 3], got[i // 4 * 3:i // 4 * 3 + 3])) > tolerance]
+            if found:
+                failed += 1
+                print(f"{name} entry {index} ({width}x{height}x{bits}), Pillow: {len(found)} differences")
+    listed = subprocess.run(["icotool", "-l", path], capture_output=True, text=True).stdout.split("\n")
+    for index in range(len(entries)):
+        checked += 1
+        x, y = struct.unpack_from("<HH", data, 6 + 16 * index + 4)
+        line = listed[index] if index < len(listed) else ""
+        if f"--hotspot-x={x} --hotspot-y={y}" not in line or not line.startswith("--cursor"):
+            failed += 1
+            print(f"{name} entry {index}: icotool says {line!r}, the record holds {x},{y}")
+    return checked, failed
+
+
 def main(folder):
-    icons = sorted(glob.glob(os.path.join(folder, "*.ico")))
+    icons = sorted(glob.glob(os.path.join(folder, "*.ico")) + glob.glob(os.path.join(folder, "*.cur")))
     if not icons:
         print(f"no icons in {folder}")
         return 1
@@ -77,11 +109,16 @@ def main(folder):
     for icon in icons:
         name = os.path.basename(icon)
         entries = expected_entries(icon[:-4] + ".expect")
-        ico = Image.open(icon)
-        # Pillow sorts the entries by size; they are found again by their offsets.
-        offsets = [struct.unpack_from("<I", open(icon, "rb").read(), 6 + 16 * i + 12)[0] for i in range(len(entries))]
-        frames = {e["offset"]: i for i, e in enumerate(ico.ico.entry)}
-        for index, (width, height, bits, want) in enumerate(entries):
+        if icon.endswith(".cur"):
+            more, bad = check_cursor(icon, entries)
+            checked, failed = checked + more, failed + bad
+        else:
+            ico = Image.open(icon)
+            # Pillow sorts the entries by size; they are found again by their offsets.
+            offsets = [struct.unpack_from("<I", open(icon, "rb").read(), 6 + 16 * i + 12)[0]
+                       for i in range(len(entries))]
+            frames = {e["offset"]: i for i, e in enumerate(ico.ico.entry)}
+        for index, (width, height, bits, want) in enumerate(entries if icon.endswith(".ico") else []):
             checked += 1
             found = differences(ico.ico.frame(frames[offsets[index]]), width, height, want, 2 if bits == 16 else 0)
             if found:
@@ -91,7 +128,7 @@ def main(folder):
         data = open(icon, "rb").read()
         readable = [i for i, (w, h, b, _) in enumerate(entries) if icotool_reads(data, i, w, b)]
         with tempfile.TemporaryDirectory() as out:
-            copy = os.path.join(out, "copy.ico")
+            copy = os.path.join(out, "copy" + icon[-4:])
             open(copy, "wb").write(icon_with(data, readable))
             subprocess.run(["icotool", "-x", "-o", out, copy], capture_output=True)
             for n, index in enumerate(readable):

@@ -21,13 +21,14 @@
 // fresh bitmap and a fresh file must still be possible: a reader that leaked a
 // GDI object or a handle per input would have used them up by then.
 //
-// The icons are the program's own output (every kind of entry it writes) and
-// the icons inside Wine's own programs and libraries, read from the program
-// files and written as icon files. Each is mutated in memory (whole-file edits,
-// and edits aimed at the directory's counts, sizes and offsets and at the
-// entries' headers), placed to end where an inaccessible page begins, and read
-// by ReadIconBytes; every sixteenth input that reads is also made into items,
-// built again and given a directory. The GDI capacity and the process's
+// The icons are the program's own output (every kind of entry it writes, as
+// icons and as animated cursors) and the icons inside Wine's own programs and
+// libraries, read from the program files and written as icon files. Each is
+// mutated in memory (whole-file edits, and edits aimed at the directory's
+// counts, sizes and offsets and at the entries' headers, or at an animated
+// cursor's chunk lengths and header), placed to end where an inaccessible page
+// begins, and read by ReadIconBytes or ReadAniBytes; every sixteenth input
+// that reads is also made into items, built again and given a directory. The GDI capacity and the process's
 // private memory must be the same after the icons as before (exit code 3).
 //
 // The programs are Wine's own from the prefix (PE32+ and PE32) and this
@@ -50,6 +51,8 @@
 #include "icon/entry_item.h"
 
 #include "document/icon_document.h"
+#include "icon/ani_reader.h"
+#include "icon/ani_writer.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
 #include "icon/icon_reader.h"
@@ -157,7 +160,43 @@ void MutateIconFields(std::vector<unsigned char>& bytes)
     }
 }
 
-// Icons made by the program from every kind of item: one holding them all and one for each.
+// An edit where animated cursors keep what a reader trusts: a chunk's length,
+// or the header's counts, rate and flags.
+void MutateAniFields(std::vector<unsigned char>& bytes)
+{
+    std::vector<size_t> lengths = {4};
+    for (size_t at = 12; at + 8 <= bytes.size(); ++at)
+        for (const char* id : {"anih", "rate", "seq ", "LIST", "icon"})
+            if (std::equal(id, id + 4, bytes.begin() + at)) lengths.push_back(at + 4);
+    static const uint32_t values[] = {0, 1, 2, 3, 4, 35, 36, 37, 0xFF, 0xFFFF, 0x7FFFFFFF, 0xFFFFFFFF, 0xFFFFFFF8};
+    const uint32_t value = values[Random() % (sizeof values / sizeof values[0])];
+    const size_t at = lengths[Random() % lengths.size()];
+    if (Random() % 3 == 0 && at + 4 < bytes.size() && std::equal(bytes.begin() + at - 4, bytes.begin() + at, "anih")) {
+        static const size_t fields[] = {4, 8, 12, 28, 32};  // size, frames, steps, rate, flags
+        Set32(bytes, at + 4 + fields[Random() % 5], Random() % 2 ? value : Random() % 16);
+    } else {
+        Set32(bytes, at, Random() % 2 ? value : Get32(bytes, at) + (Random() % 16) - 8);
+    }
+}
+
+// An animated cursor's bytes, each item one frame, the rates differing.
+std::vector<unsigned char> WriteItemsAsAnimatedCursor(const std::vector<ICONITEM>& items)
+{
+    std::vector<ANIFRAMEENTRIES> frames(items.size());
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!BuildIconEntries({items[i]}, RGB(0, 0, 0), frames[i].entries)) return {};
+        frames[i].jiffies = static_cast<uint32_t>(1 + i);
+    }
+    std::vector<std::vector<unsigned char>> storage;
+    std::vector<BYTESPAN> parts;
+    if (!MakeAniFileParts(frames, storage, parts)) return {};
+    std::vector<unsigned char> file;
+    for (const BYTESPAN& part : parts) file.insert(file.end(), part.bytes, part.bytes + part.size);
+    return file;
+}
+
+// Icons made by the program from every kind of item: one holding them all and
+// one for each; and animated cursors of them, one also shown in a sequence.
 void AddOwnIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<std::string>& names)
 {
     SAMPLEITEMS items;
@@ -169,6 +208,25 @@ void AddOwnIcons(std::vector<std::vector<unsigned char>>& icons, std::vector<std
         icons.push_back(WriteItemsAsIcon(one));
         names.push_back("own entry " + std::to_string(i));
     }
+    std::vector<unsigned char> animated = WriteItemsAsAnimatedCursor(items.list);
+    if (animated.size() < 56) return;
+    icons.push_back(animated);
+    names.push_back("animated cursor of every kind of entry");
+    // The same frames shown twice over backwards: a "seq " chunk after the header, flag 2.
+    const uint32_t frames = Get32(animated, 24);
+    // Its rates go: the header's one rate shows every step.
+    if (std::equal(animated.begin() + 56, animated.begin() + 60, "rate"))
+        animated.erase(animated.begin() + 56, animated.begin() + 64 + 4 * frames);
+    std::vector<unsigned char> sequence = {'s', 'e', 'q', ' ', 0, 0, 0, 0};
+    Set32(sequence, 4, 8 * frames);
+    for (uint32_t step = 0; step < 2 * frames; ++step)
+        for (int k = 0; k < 4; ++k) sequence.push_back(static_cast<unsigned char>((frames - 1 - step % frames) >> (8 * k)));
+    animated.insert(animated.begin() + 12 + 8 + 36, sequence.begin(), sequence.end());
+    Set32(animated, 4, static_cast<uint32_t>(animated.size() - 8));
+    Set32(animated, 20 + 8, 2 * frames);  // steps
+    Set32(animated, 20 + 32, 3);          // flags: icons, sequenced
+    icons.push_back(animated);
+    names.push_back("animated cursor in a sequence");
 }
 
 // Each icon group of Wine's programs as an icon file. Entries over 64 KiB (the
@@ -217,12 +275,37 @@ size_t PrivateBytes()
 
 struct ICONRUN {
     unsigned long long read = 0, entries = 0, refused = 0, built = 0;
+    unsigned long long animated = 0, animatedRead = 0;  // inputs that were animated cursors
     unsigned long long errors[ICONERR_NO_MEMORY + 1] = {};
 };
 
 // Reads one input; one in sixteen that reads is also made into items, built again and given a directory.
+// An animated cursor's input: read, and one in sixteen of those read made
+// into items, one per entry, built again and written as frames.
+void ReadAnimatedCursor(const unsigned char* bytes, size_t size, bool build, ICONRUN& run)
+{
+    ++run.animated;
+    currentReader = "ReadAniBytes";
+    ANICURSOR ani;
+    if (!ReadAniBytes(bytes, size, ani)) {
+        if (GetLastError() == ERROR_NOT_ENOUGH_MEMORY) ++run.errors[ICONERR_NO_MEMORY];
+        return;
+    }
+    ++run.animatedRead;
+    if (!build) return;
+    currentReader = "the items of an animated cursor";
+    SAMPLEITEMS items;
+    for (ANIFRAME& frame : ani.frames)
+        for (ICONENTRY& entry : frame.cursor.entries) {
+            ICONITEM item;
+            if (MakeEntryItem(entry, item)) items.list.push_back(item);
+        }
+    if (!WriteItemsAsAnimatedCursor(items.list).empty()) ++run.built;
+}
+
 void ReadIcon(const unsigned char* bytes, size_t size, bool build, ICONRUN& run)
 {
+    if (size >= 4 && std::equal(bytes, bytes + 4, "RIFF")) return ReadAnimatedCursor(bytes, size, build, run);
     ICONENTRIES icon;
     currentReader = "ReadIconBytes";
     if (!ReadIconBytes(bytes, size, icon)) {
@@ -252,15 +335,21 @@ void FuzzIcons(const std::vector<std::vector<unsigned char>>& icons, const std::
     for (const std::vector<unsigned char>& icon : icons) largest = std::max(largest, icon.size());
     // Inputs end where an inaccessible page begins, so that reading past one faults.
     GUARDEDBYTES guarded(largest + 64 * 1024);
+    std::vector<size_t> animatedSamples;
+    for (size_t i = 0; i < icons.size(); ++i)
+        if (icons[i].size() >= 4 && std::equal(icons[i].begin(), icons[i].begin() + 4, "RIFF")) animatedSamples.push_back(i);
     std::vector<unsigned char> bytes;
     currentBytes = &bytes;
     currentReader = "ReadIconBytes";
     const DWORD start = GetTickCount();
     for (currentIndex = 0; currentIndex < count; ++currentIndex) {
-        const size_t pick = Random() % icons.size();
+        // One input in eight is an animated cursor: they are few among the samples.
+        const bool pickAnimated = !animatedSamples.empty() && Random() % 8 == 0;
+        const size_t pick = pickAnimated ? animatedSamples[Random() % animatedSamples.size()] : Random() % icons.size();
         currentInput = FromUtf8(names[pick]);
         bytes = icons[pick];
-        if (Random() % 2) MutateIconFields(bytes);
+        const bool animated = bytes.size() >= 4 && std::equal(bytes.begin(), bytes.begin() + 4, "RIFF");
+        if (Random() % 2) animated ? MutateAniFields(bytes) : MutateIconFields(bytes);
         if (Random() % 4) Mutate(bytes);
         if (bytes.size() > guarded.capacity) bytes.resize(guarded.capacity);
         ReadIcon(guarded.Place(bytes), bytes.size(), currentIndex % 16 == 0, run);
@@ -499,7 +588,13 @@ int main(int argc, char** argv)
     }
     size_t iconBytes = 0;
     ICONRUN icons, unchanged;
-    for (const std::vector<unsigned char>& icon : iconFiles) iconBytes += icon.size(), ReadIcon(icon.data(), icon.size(), true, unchanged);
+    for (size_t i = 0; i < iconFiles.size(); ++i) {
+        const unsigned long long before = unchanged.read + unchanged.animatedRead;
+        iconBytes += iconFiles[i].size();
+        ReadIcon(iconFiles[i].data(), iconFiles[i].size(), true, unchanged);
+        if (unchanged.read + unchanged.animatedRead == before) std::printf("fuzz: sample not read: %s\n", iconNames[i].c_str());
+    }
+    unchanged.read += unchanged.animatedRead;
     std::printf("fuzz: %zu icons, %zu bytes on average, %llu of them read\n", iconFiles.size(),
                 iconFiles.empty() ? 0 : iconBytes / iconFiles.size(), unchanged.read);
     std::fflush(stdout);
@@ -548,6 +643,7 @@ int main(int argc, char** argv)
                 "%llu built again\n",
                 iconCount, iconSeconds, iconSeconds > 0 ? iconCount / iconSeconds : 0.0, icons.read, icons.entries,
                 icons.refused, icons.built);
+    std::printf("fuzz: of them %llu animated cursors, %llu read\n", icons.animated, icons.animatedRead);
     std::printf("fuzz: icons refused (or first refused entry) by cause:");
     for (int e = ICONERR_NOT_AN_ICON; e <= ICONERR_NO_MEMORY; ++e)
         if (icons.errors[e]) std::printf(" %s %llu", IconErrorName(static_cast<ICONERROR>(e)) + 8, icons.errors[e]);
@@ -566,7 +662,8 @@ int main(int argc, char** argv)
     // The heaps' own blocks move by a few bytes between any two counts, and a
     // heap may keep a page it grew by: a leak is a GDI object, or heap blocks
     // grown by as many bytes as there were inputs.
-    const bool programsKept = programGdiAfter == programGdiBefore && heapAfter < heapBefore + programCount;
+    const bool programsKept =
+        programGdiAfter == programGdiBefore && (heapAfter <= heapBefore || heapAfter < heapBefore + programCount);
     std::printf("fuzz: GDI capacity before the programs %zu, after %zu; private memory %zu bytes before, "
                 "%zu after; heap blocks in use %zu bytes before, %zu after\n",
                 programGdiBefore, programGdiAfter, programMemoryBefore, programMemoryAfter, heapBefore, heapAfter);
