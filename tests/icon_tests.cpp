@@ -1234,6 +1234,7 @@ TEST_F(CreateCommand, TheHotspotDialogSetsTheSelectedItemsHotspot)
     AddItem(L"arrow", 32, MODE_ALPHA, 32, 32);
     AddItem(L"wide", 24, MODE_OPAQUE, 40, 10);
     Select(0);
+    MarkDocumentWritten(Document());
     std::vector<std::wstring> seen;
     answerDialogBox = [&](HWND box) {
         HWND picture = GetDlgItem(box, IDC_HOTSPOT_PICTURE);
@@ -1263,6 +1264,8 @@ TEST_F(CreateCommand, TheHotspotDialogSetsTheSelectedItemsHotspot)
     EXPECT_EQ(Document().items[0].hotspotY, 4);
     EXPECT_EQ(ControlText(dialog, IDC_INFO), L"宽度:\t32\r\n高度:\t32\r\n位深:\t32\r\n热点:\t31, 4\r\n");
     EXPECT_TRUE(messageBoxCalls.empty());
+    EXPECT_TRUE(DocumentHasUnsavedWork(Document()));  // a cursor written before would now differ
+    MarkDocumentWritten(Document());
 
     // A number outside the image is not taken: OK leaves the dialog open on it.
     Select(1);
@@ -1277,6 +1280,7 @@ TEST_F(CreateCommand, TheHotspotDialogSetsTheSelectedItemsHotspot)
     EXPECT_TRUE(stayed);
     EXPECT_EQ(Document().items[1].hotspotX, 0);
     EXPECT_EQ(Document().items[1].hotspotY, 0);
+    EXPECT_FALSE(DocumentHasUnsavedWork(Document()));
 }
 
 // The Save dialog's kind of file decides what Create writes: the name's
