@@ -1,5 +1,5 @@
-// commandline/command_line_list.h - --list: the entries of an icon, a cursor or a
-// program's first icon group, one line each, for scripts.
+// commandline/command_line_list.h - --list: the entries of an icon, a cursor, an
+// animated cursor's frames or a program's first icon group, one line each, for scripts.
 #pragma once
 
 #include <windows.h>
@@ -14,6 +14,8 @@
 // a file Add refuses is refused with Add's message, and an entry Add skips
 // gets the line "index 无法读取，添加时跳过（REASON）" (REASON an ICONERR_ name
 // without its prefix, e.g. ENTRY_OUTSIDE_FILE) and Add's warning in
-// `messages`. Returns the exit code; a message naming the file is appended to
-// `messages` on failure.
+// `messages`. A cursor's entry lines end with its hot spot " X,Y"; an animated
+// cursor gives "frame N rate MS" (N from 1) before each frame's entry lines,
+// whose offsets are within the frame's cursor. Returns the exit code; a
+// message naming the file is appended to `messages` on failure.
 int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages);

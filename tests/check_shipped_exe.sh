@@ -32,10 +32,11 @@ resources=$(awk '
   /^[0-9a-f]+     Entry: ID:/ { name = hex($4) }
   /^[0-9a-f]+       Entry: ID:/ { printf "%d/%d/%d\n", type, name, hex($4) }
 ' <<<"$dump")
-# icon images 1-4, menu 1, dialogs 1 (main), 2 (sizes) and 3 (icon group
-# chooser), strings 10000-10015, 10016-10031, 10032-10047 and 10048-10063, accelerators 1,
+# icon images 1-4, menu 1, dialogs 1 (main), 2 (sizes), 3 (icon group
+# chooser), 4 (hot spot) and 5 (an animated cursor's rate), strings 10000-10015,
+# 10016-10031, 10032-10047, 10048-10063 and 10064-10079, accelerators 1,
 # icon group 1, version 1, manifest 1; all Chinese (Simplified).
-expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 5/2/2052 5/3/2052 6/626/2052 6/627/2052 6/628/2052 6/629/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
+expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 5/2/2052 5/3/2052 5/4/2052 5/5/2052 6/626/2052 6/627/2052 6/628/2052 6/629/2052 6/630/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
 [ "$(echo $resources)" = "$expected" ] || fail "resources are: $(echo $resources)"
 grep -aq 'processorArchitecture="x86"' "$exe" || fail "the manifest does not name processor x86"
 grep -aq '<ws2:longPathAware>true</ws2:longPathAware>' "$exe" || fail "the manifest does not declare longPathAware"

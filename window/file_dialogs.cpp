@@ -101,7 +101,6 @@ BOOL AskForFiles(HWND owner, const FILEREQUEST& request, std::vector<std::wstrin
     ofn.lpstrTitle = title.c_str();
     ofn.lpstrDefExt = request.defaultExtension;
     ofn.Flags = request.flags;
-    ofn.nFilterIndex = 1;
     const BOOL chosen = request.save ? ShowSaveDialog(&ofn) : ShowOpenDialog(&ofn);
     if (!chosen) return SetCommonDialogLastError();
     answer[kFileBufferChars] = answer[kFileBufferChars + 1] = L'\0';
