@@ -191,7 +191,7 @@ TEST_F(AddFiles, OpenDialogIsAskedAsTheProgramNeedsIt)
     EXPECT_EQ(seen.ofn.Flags, static_cast<DWORD>(OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
                                                  OFN_ALLOWMULTISELECT | OFN_HIDEREADONLY));
     EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"bmp");
-    EXPECT_EQ(seen.title, L"打开要添加的位图图像");
+    EXPECT_EQ(seen.title, L"打开要添加的图像、图标或程序");
     EXPECT_EQ(seen.filter,
               L"图像、图标和程序 (*.bmp;*.png;*.ico;*.cur;*.ani;*.exe;*.dll)|*.bmp;*.png;*.ico;*.cur;*.ani;*.exe;*.dll|"
               L"位图和 PNG 图像 (*.bmp;*.png)|*.bmp;*.png|图标和程序 (*.ico;*.cur;*.ani;*.exe;*.dll)|*.ico;*.cur;*.ani;*.exe;*.dll|"

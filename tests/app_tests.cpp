@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <cwchar>
 #include <fstream>
 #include <utility>
@@ -302,13 +303,45 @@ TEST_F(MainDialog, DeleteKeyGivesTheDeleteCommandFromEveryControl)
     SetWindowLongPtrW(dialog, DWLP_DLGPROC, reinterpret_cast<LONG_PTR>(MainDialogProc));
 }
 
+// Every access key of the dialog is its control's alone, and Alt with it
+// reaches that control: a mode is chosen, a button pressed.
+TEST_F(MainDialog, EachAccessKeyReachesItsOwnControl)
+{
+    std::vector<wchar_t> keys;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        const std::wstring text = WindowText(child);
+        const size_t amp = text.find(L'&');
+        if (amp != std::wstring::npos && amp + 1 < text.size()) keys.push_back(static_cast<wchar_t>(towlower(text[amp + 1])));
+    }
+    std::vector<wchar_t> unique = keys;
+    std::sort(unique.begin(), unique.end());
+    EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << Utf8(std::wstring(keys.begin(), keys.end()));
+
+    AddItem(L"a", 24, MODE_OPAQUE);
+    Select(0);
+    auto alt = [&](wchar_t key) {
+        MSG message = {GetDlgItem(dialog, IDC_IMAGELIST), WM_SYSCHAR, key, 0x20000000, 0, {0, 0}};
+        EXPECT_TRUE(IsDialogMessageW(dialog, &message));
+        PumpMessages();
+    };
+    alt(L'm');
+    EXPECT_EQ(Document().items[0].mode, MODE_ALPHAMASK);
+    alt(L'p');
+    EXPECT_EQ(Document().items[0].mode, MODE_EDGE);
+    int asked = 0;
+    answerOpenDialog = [&](LPOPENFILENAMEW) { ++asked; return FALSE; };
+    alt(L'm');
+    alt(L'i');
+    EXPECT_EQ(asked, 1);  // the mask button
+}
+
 TEST_F(MainDialog, TheContextMenuSaysWhatItDoes)
 {
     HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_CONTEXTMENU));
     ASSERT_NE(menu, nullptr);
     wchar_t text[64] = L"";
     GetMenuStringW(GetSubMenu(menu, 0), IDC_DELETE, text, 64, MF_BYCOMMAND);
-    EXPECT_EQ(std::wstring(text), L"删除这个位图(&D)\tDel");
+    EXPECT_EQ(std::wstring(text), L"删除这一项(&D)\tDel");
     GetMenuStringW(GetSubMenu(menu, 0), IDC_SIZES, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), L"生成标准尺寸(&S)...");
     GetMenuStringW(GetSubMenu(menu, 0), IDC_HOTSPOT, text, 64, MF_BYCOMMAND);
@@ -459,11 +492,11 @@ TEST(Program, ShowsTheSameChineseTextsOnEverySystemLocale)
         {IDC_STATIC, L"透明处理"},
         {IDC_MODE_EDGE, L"　　　　　　　将边缘像素颜色设为透明色(&P)"},
         {IDC_MODE_COLOR, L"指定透明颜色(&T)"},
-        {IDC_MODE_ALPHAMASK, L"使用 Alpha 蒙版图像(&P)"},
+        {IDC_MODE_ALPHAMASK, L"使用 Alpha 蒙版图像(&M)"},
         {IDC_MODE_ALPHA, L"使用 Alpha 通道(&N)"},
         {IDC_EMBEDPNG, L"以 PNG 格式嵌入(&G)"},
         {IDC_MODE_OPAQUE, L"不透明(&O)"},
-        {IDC_MASKBROWSE, L"Alpha 蒙版图像(I)..."},
+        {IDC_MASKBROWSE, L"Alpha 蒙版图像(&I)..."},
         {IDC_MASKNAME, L""},
         {IDC_CREATE, L"创建(&E)"},
         {IDC_CLEAR, L"清除(&C)"},

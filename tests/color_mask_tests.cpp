@@ -27,7 +27,8 @@ namespace {
 COLORREF Rgb(const unsigned char* bgr) { return RGB(bgr[2], bgr[1], bgr[0]); }
 
 // Draws one colour item of the dialog's combo box into a 24-bit picture and returns the picture.
-HBITMAP DrawItem(HWND dialog, int itemId, ULONG_PTR data, UINT state, int width = 100, int height = 20)
+HBITMAP DrawItem(HWND dialog, int itemId, ULONG_PTR data, UINT state, int width = 100, int height = 20,
+                 HWND control = nullptr)
 {
     HBITMAP picture = MakeSection(width, height, 24);
     std::memset(SectionBits(picture), 0x5A, static_cast<size_t>(SectionStride(picture)) * height);
@@ -36,6 +37,7 @@ HBITMAP DrawItem(HWND dialog, int itemId, ULONG_PTR data, UINT state, int width 
     DRAWITEMSTRUCT draw = {};
     draw.CtlType = ODT_COMBOBOX;
     draw.CtlID = IDC_COLOR;
+    draw.hwndItem = control;
     draw.itemID = static_cast<UINT>(itemId);
     draw.itemState = state;
     draw.hDC = dc;
@@ -88,22 +90,29 @@ TEST_F(Colors, ItemsAreAsHighAsAgInTheDefaultFontAndFour)
 
 TEST_F(Colors, EachStateOfAnItemIsDrawnInItsColours)
 {
+    // A disabled box is greyed whether the state says so or only the control is disabled.
+    HWND box = GetDlgItem(dialog, IDC_COLOR);
     const struct {
         const char* name;
         UINT state;
+        bool disabledControl;
         int background, text;
     } states[] = {
-        {"plain", 0, COLOR_WINDOW, COLOR_WINDOWTEXT},
-        {"selected", ODS_SELECTED, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
-        {"disabled", ODS_DISABLED, COLOR_3DLIGHT, COLOR_WINDOWTEXT},
-        {"focus", ODS_FOCUS, COLOR_WINDOW, COLOR_WINDOWTEXT},
+        {"plain", 0, false, COLOR_WINDOW, COLOR_WINDOWTEXT},
+        {"selected", ODS_SELECTED, false, COLOR_HIGHLIGHT, COLOR_HIGHLIGHTTEXT},
+        {"disabled", ODS_DISABLED, false, COLOR_3DLIGHT, COLOR_GRAYTEXT},
+        {"selected in a disabled box", ODS_SELECTED, true, COLOR_3DLIGHT, COLOR_GRAYTEXT},
+        {"focus", ODS_FOCUS, false, COLOR_WINDOW, COLOR_WINDOWTEXT},
     };
     for (const auto& s : states) {
         SCOPED_TRACE(s.name);
-        HBITMAP picture = DrawItem(dialog, 5, 5, s.state);  // "Red"
+        EnableWindow(box, !s.disabledControl);
+        HBITMAP picture = DrawItem(dialog, 5, 5, s.state, 100, 20, box);  // "Red"
+        EnableWindow(box, TRUE);
+        const int outline = s.text == COLOR_GRAYTEXT ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
         EXPECT_EQ(Rgb(PixelAt(picture, 98, 10)), GetSysColor(s.background));
         EXPECT_EQ(Rgb(PixelAt(picture, 8, 10)), RGB(255, 0, 0));          // inside the swatch
-        EXPECT_EQ(Rgb(PixelAt(picture, 2, 10)), GetSysColor(COLOR_WINDOWTEXT));  // its outline
+        EXPECT_EQ(Rgb(PixelAt(picture, 2, 10)), GetSysColor(outline));    // its outline
         EXPECT_EQ(Rgb(PixelAt(picture, 14, 10)), GetSysColor(s.background));      // right edge excluded
         // The name is written in the text colour somewhere right of the swatch.
         int textPixels = 0;

@@ -60,8 +60,11 @@ void MeasureColorItem(MEASUREITEMSTRUCT* measure)
 
 void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)
 {
-    const bool selected = draw->itemState & ODS_SELECTED;
-    const int background = selected ? COLOR_HIGHLIGHT : (draw->itemState & ODS_DISABLED) ? COLOR_3DLIGHT : COLOR_WINDOW;
+    // A disabled box is greyed like the others, also where the system draws it without ODS_DISABLED.
+    const bool disabled = (draw->itemState & ODS_DISABLED) || (draw->hwndItem && !IsWindowEnabled(draw->hwndItem));
+    const bool selected = !disabled && (draw->itemState & ODS_SELECTED);
+    const int background = selected ? COLOR_HIGHLIGHT : disabled ? COLOR_3DLIGHT : COLOR_WINDOW;
+    const int foreground = selected ? COLOR_HIGHLIGHTTEXT : disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT;
     FillRect(draw->hDC, &draw->rcItem, GetSysColorBrush(background));
     // An empty selection field has no item; data outside the table names no colour.
     if (static_cast<int>(draw->itemID) < 0 || draw->itemData > kCustomColorIndex) return;
@@ -69,7 +72,7 @@ void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)
     const COLORREF color = GetIndexColor(static_cast<int>(draw->itemData), DialogDocument(dialog).customColor);
 
     ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(color));
-    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 0, GetSysColor(COLOR_WINDOWTEXT)));
+    ScopedGdiObject<HPEN> pen(CreatePen(PS_SOLID, 0, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT)));
     if (brush.handle && pen.handle) {
         ScopedSelectObject selectBrush(draw->hDC, brush.handle);
         ScopedSelectObject selectPen(draw->hDC, pen.handle);
@@ -78,7 +81,7 @@ void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)
     }
 
     SetBkMode(draw->hDC, TRANSPARENT);
-    SetTextColor(draw->hDC, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    SetTextColor(draw->hDC, GetSysColor(foreground));
     RECT text = draw->rcItem;
     text.left += kTextLeft;
     DrawTextW(draw->hDC, entry.name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
