@@ -18,6 +18,7 @@ UINT FileErrorMessage(DWORD readerError)
 {
     switch (readerError) {
     case static_cast<DWORD>(-IDS_ERR_TOOLARGE): return IDS_ERR_FILETOOLARGE;
+    case static_cast<DWORD>(-IDS_ERR_NOICONS): return IDS_ERR_NOICONS;
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:

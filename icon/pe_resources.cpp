@@ -268,6 +268,14 @@ void ListPeResources(const PERESOURCES& resources, uint16_t type, std::vector<PE
     }
 }
 
+bool PeResourceTypeAbsent(const PERESOURCES& resources, uint16_t type)
+{
+    TREEPATH path;
+    DIRECTORY root;
+    uint32_t target = 0;
+    return EnterDirectory(resources, 0, path, &root) && !FindById(resources, root, type, true, &target);
+}
+
 bool FindPeResource(const PERESOURCES& resources, uint16_t type, const RESOURCENAME& name, BYTESPAN* data)
 {
     TREEPATH path;

@@ -49,6 +49,10 @@ struct PERESOURCE {
 // is absent. Throws std::bad_alloc when the list can't grow.
 void ListPeResources(const PERESOURCES& resources, uint16_t type, std::vector<PERESOURCE>& list);
 
+// Whether the tree's root is sound and holds no resource of the type at all:
+// a program without icons, as against one whose icons can't be reached.
+bool PeResourceTypeAbsent(const PERESOURCES& resources, uint16_t type);
+
 // One resource's bytes. Of several languages the one FindResource takes:
 // neutral, the thread's, the user's and the system's language, English, else
 // the first.

@@ -41,10 +41,15 @@ const unsigned char* GroupRecord(BYTESPAN group, uint32_t index)
 BOOL ListIconGroups(const unsigned char* bytes, size_t size, std::vector<ICONGROUP>& groups)
 {
     groups.clear();
+    bool noGroups = false;
     try {
         PERESOURCES program;
         std::vector<PERESOURCE> resources;
-        if (OpenPeResources({bytes, size}, program)) ListPeResources(program, kGroupIconType, resources);
+        if (OpenPeResources({bytes, size}, program)) {
+            ListPeResources(program, kGroupIconType, resources);
+            // A program whose tree holds no icon group is told as such, not as damage.
+            noGroups = PeResourceTypeAbsent(program, kGroupIconType);
+        }
         for (const PERESOURCE& resource : resources) {
             uint32_t count = 0;
             if (ReadGroupDirectory(resource.data, &count) != ICONERR_NONE) continue;
@@ -63,7 +68,7 @@ BOOL ListIconGroups(const unsigned char* bytes, size_t size, std::vector<ICONGRO
         return FALSE;
     }
     if (groups.empty()) {
-        SetLastError(kBadImage);
+        SetLastError(noGroups ? static_cast<DWORD>(-IDS_ERR_NOICONS) : kBadImage);
         return FALSE;
     }
     SetLastError(0);

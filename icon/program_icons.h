@@ -25,8 +25,9 @@ struct ICONGROUP {
 
 // The program's icon groups in resource order (named ones first, then by
 // number): the first is the one Explorer shows. Groups whose directory is not
-// sound are left out. FALSE when the bytes are not a program or hold no icon
-// group (-IDS_ERR_BADIMAGE); ERROR_NOT_ENOUGH_MEMORY when the list can't grow.
+// sound are left out. FALSE when the bytes are not a sound program or none of
+// its icon groups is (-IDS_ERR_BADIMAGE), when a sound program holds no icon
+// group (-IDS_ERR_NOICONS); ERROR_NOT_ENOUGH_MEMORY when the list can't grow.
 BOOL ListIconGroups(const unsigned char* bytes, size_t size, std::vector<ICONGROUP>& groups);
 
 // Reads one of the program's icon groups. Each entry's record is the group's

@@ -22,6 +22,8 @@
 #include "document/icon_document.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_reader.h"
+#include "commandline/command_line_list.h"
+#include "document/file_messages.h"
 #include "icon/program_icons.h"
 #include "imaging/file_kind.h"
 #include "imaging/image_limits.h"
@@ -656,7 +658,13 @@ TEST(ProgramIcons, WhatIsNotAProgramWithIconsIsRefused)
     wchar_t folder[MAX_PATH] = L"";
     GetSystemDirectoryW(folder, MAX_PATH);
     EXPECT_FALSE(ListIconGroupsOfFile(std::wstring(folder) + L"\\kernel32.dll", groups));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADIMAGE));
+    const DWORD noIcons = GetLastError();
+    EXPECT_EQ(noIcons, static_cast<DWORD>(-IDS_ERR_NOICONS));
+    EXPECT_EQ(FileErrorText((std::wstring(folder) + L"\\kernel32.dll").c_str(), noIcons, {}),
+              L"\u201Ckernel32.dll\u201D中没有图标。");
+    std::wstring listed, messages;  // --list says the same, exit code 2
+    EXPECT_EQ(ListIconFile((std::wstring(folder) + L"\\kernel32.dll").c_str(), listed, messages), 2);
+    EXPECT_EQ(messages, L"\u201Ckernel32.dll\u201D中没有图标。\r\n");
     ICONGROUP nothing;
     nothing.id = 65000;
     EXPECT_FALSE(ReadIconGroupOfFile(WineProgramPaths()[0], nothing, icon));
