@@ -45,6 +45,11 @@ BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vec
     if (!MakeSizedImages(source, customColor, sides.data(), sides.size(), made.images.data())) return FALSE;
 
     const std::wstring format = LoadResourceText(IDS_SIZE_TITLE);
+    // An entry's title ends in its own size and depth: its sizes are named by its file (or frame) alone.
+    std::wstring base = source.title;
+    const size_t suffixAt = base.rfind(L" (");
+    if ((source.flags & ITEM_HAS_ENTRY) && suffixAt != std::wstring::npos && !base.empty() && base.back() == L')')
+        base.erase(suffixAt);
     std::vector<ICONITEM> newItems(sides.size());
     for (size_t i = 0; i < sides.size(); ++i) {
         made.previews[i] = CreatePreview(made.images[i].image, kPreviewSide, kPreviewSide);
@@ -55,7 +60,7 @@ BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vec
         wchar_t suffix[64] = L"";
         std::swprintf(suffix, 64, format.c_str(), sides[i], sides[i]);
         ICONITEM& item = newItems[i];
-        item.title = source.title + suffix;
+        item.title = base + suffix;
         item.image = made.images[i].image;
         item.preview = made.previews[i];
         item.mode = made.images[i].mode;

@@ -217,6 +217,25 @@ void FillHalves(HBITMAP image, uint32_t left, uint32_t right)
 
 uint32_t PixelOfColor(COLORREF c) { return GetBValue(c) | GetGValue(c) << 8 | GetRValue(c) << 16; }
 
+// The sizes of an icon's entry, or of an animated cursor's frame, are named by
+// the file (and frame) and their size, not by the entry's size and depth.
+TEST_F(SizesCommand, AnEntrysSizesAreNamedByItsFile)
+{
+    for (const wchar_t* base : {L"app.ico", L"busy (1).ani 第 2 帧"}) {
+        SCOPED_TRACE(Utf8(base));
+        TearDown();
+        SetUp();
+        ICONITEM& entry = AddItem((std::wstring(base) + L" (64 × 64, 32 位)").c_str(), 32, MODE_ALPHA, 64, 64);
+        entry.flags |= ITEM_HAS_ENTRY;
+        Select(0);
+        ASSERT_TRUE(CommandWithDialog(IDC_SIZES, kCaption, [&](HWND sizes) { Press(sizes, IDOK); }));
+        std::vector<std::wstring> titles;
+        for (int side : {48, 32, 24, 16})
+            titles.push_back(std::wstring(base) + L" (" + std::to_wstring(side) + L" × " + std::to_wstring(side) + L")");
+        EXPECT_EQ(ListEntries(dialog), titles);
+    }
+}
+
 TEST_F(SizesCommand, NewItemsTakeTheSourcesPlaceLargestFirst)
 {
     const uint32_t red = 0xFF0000, green = 0x00FF00;
