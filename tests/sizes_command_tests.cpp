@@ -183,7 +183,8 @@ TEST_F(SizesCommand, CancelAndFailuresChangeNothing)
         AddItem(L"source", c.bits, c.mode, c.width, c.height);
         AddItem(L"after", 24);
         Select(c.select ? 1 : -1);
-        EXPECT_EQ(Enabled(IDC_SIZES), c.select);
+        // Not offered for an image smaller than every size; given anyway, it is refused.
+        EXPECT_EQ(Enabled(IDC_SIZES), c.select && std::max(c.width, c.height) >= 16);
         const SNAPSHOT before = Snapshot();
         const bool shown = CommandWithDialog(IDC_SIZES, kCaption, [&](HWND sizes) { c.act(sizes); });
         EXPECT_EQ(shown, c.shown);

@@ -1,6 +1,7 @@
 // window/main_dialog.cpp
 #include "window/main_dialog.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include "document/icon_document.h"
 #include "document/item_settings.h"
 #include "document/resource_text.h"
+#include "icon/sized_images.h"
 #include "model/colors.h"
 #include "resources/resource.h"
 #include "window/add_files.h"
@@ -158,6 +160,8 @@ void RefreshControls(HWND dialog)
     SetItemText(dialog, IDC_INFO, info);
 
     EnableItem(dialog, IDC_MODE_ALPHA, bitmap.bmBitsPixel == 32);
+    // An image smaller than every standard size has none to make.
+    EnableItem(dialog, IDC_SIZES, std::max(bitmap.bmWidth, bitmap.bmHeight) >= kStandardSides[0]);
     const MODEROW& row = ModeRow(item->mode);
     EnableItem(dialog, IDC_CORNER, row.corner);
     EnableItem(dialog, IDC_COLOR, row.color);
@@ -389,7 +393,7 @@ void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
     if (!menu) return;
     // Its commands are for the selected item, as the buttons are.
     const UINT enabled = GetSelectedItemIndex(dialog) >= 0 ? MF_ENABLED : MF_GRAYED;
-    EnableMenuItem(menu, IDC_SIZES, MF_BYCOMMAND | enabled);
+    EnableMenuItem(menu, IDC_SIZES, MF_BYCOMMAND | (IsWindowEnabled(Control(dialog, IDC_SIZES)) ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, IDC_HOTSPOT, MF_BYCOMMAND | enabled);
     SetForegroundWindow(dialog);
     TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, position.x, position.y, 0,
