@@ -8,6 +8,8 @@
 #include "document/display_title.h"
 #include "document/item_preview.h"
 #include "document/resource_text.h"
+#include "imaging/dib_header.h"
+#include "imaging/png_header.h"
 #include "model/win32_holders.h"
 #include "resources/resource.h"
 
@@ -68,4 +70,17 @@ std::wstring FrameName(const std::wstring& fileTitle, size_t frame)
     if (length < 0) return fileTitle;
     name.resize(static_cast<size_t>(length));
     return name;
+}
+
+int ItemBitCount(const ICONITEM& item)
+{
+    if (item.flags & ITEM_HAS_ENTRY) {
+        const BYTESPAN entry = {item.entryData.data, item.entryData.size};
+        if (HasPngSignature(entry.bytes, entry.size)) return 32;
+        DIBHEADER header;
+        if (ReadDibHeader(entry, &header)) return header.bitCount;
+    }
+    BITMAP info = {};
+    GetObjectW(item.image, sizeof info, &info);
+    return info.bmBitsPixel;
 }

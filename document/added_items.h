@@ -22,3 +22,7 @@ std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry);
 
 // "<file title> 第 N 帧": the name an animated cursor's frame N (from 1) gives its entry's title.
 std::wstring FrameName(const std::wstring& fileTitle, size_t frame);
+
+// The depth an item's information shows: a kept entry's own, as its title gives
+// it (32 for a PNG entry's RGBA), else its image's bits per pixel.
+int ItemBitCount(const ICONITEM& item);

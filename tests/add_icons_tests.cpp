@@ -182,6 +182,23 @@ TEST_F(AddIcons, EveryEntryBecomesAnItemAndIsWrittenAgainByteForByte)
 }
 
 // Wine's own programs: the first group, or the chooser where there are several.
+// The information of an entry's item gives the entry's own depth, as its title does.
+TEST_F(AddIcons, TheInformationShowsTheEntrysOwnDepth)
+{
+    const std::wstring path = temp.Write(TempFilePath(L"depths.ico"),
+                                         MakeIconFile({MakeBitmapEntry({16, 16, 1}), MakeBitmapEntry({16, 16, 4}),
+                                                       MakeBitmapEntry({32, 32, 8}), MakeBitmapEntry({24, 24, 24})}));
+    Drop({path});
+    ASSERT_EQ(Document().items.size(), 4u);
+    const int bits[] = {1, 4, 8, 24};
+    for (int i = 0; i < 4; ++i) {
+        Select(i);
+        const std::wstring info = ControlText(dialog, IDC_INFO);
+        EXPECT_NE(info.find(L"位深:\t" + std::to_wstring(bits[i]) + L"\r\n"), std::wstring::npos) << Utf8(info);
+        EXPECT_NE(Document().items[i].title.find(L" " + std::to_wstring(bits[i]) + L" 位)"), std::wstring::npos);
+    }
+}
+
 TEST_F(AddIcons, ProgramsGiveTheirFirstIconGroupOrTheOneChosen)
 {
     size_t single = 0, several = 0;

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "document/added_items.h"
 #include "document/file_messages.h"
 #include "document/icon_document.h"
 #include "document/item_settings.h"
@@ -155,7 +156,7 @@ void RefreshControls(HWND dialog)
     GetObjectW(item->image, sizeof bitmap, &bitmap);
     wchar_t info[256] = L"";
     std::swprintf(info, 256, LoadResourceText(IDS_IMAGEINFO).c_str(), static_cast<int>(bitmap.bmWidth),
-                  static_cast<int>(bitmap.bmHeight), static_cast<int>(bitmap.bmBitsPixel),
+                  static_cast<int>(bitmap.bmHeight), ItemBitCount(*item),
                   static_cast<int>(item->hotspotX), static_cast<int>(item->hotspotY));
     SetItemText(dialog, IDC_INFO, info);
 
