@@ -107,6 +107,7 @@
 #define IDS_CLI_HOTSPOTOUTSIDE 10071  /* the image's file; the hot spot follows */
 #define IDS_FILTER_CUR 10072
 #define IDS_FILTER_ANI 10073
+#define IDS_ERR_WRITEFAILED 10076 /* Create: the target's full path, then the system's reason */
 #define IDS_HOTSPOT_SIZE 10074  /* the hot spot dialog: "%d × %d ..." the image's width and height */
 
 // The hot spot dialog and the animated cursor's rate

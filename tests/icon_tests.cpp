@@ -1197,7 +1197,7 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     };
     Command(IDC_CREATE);  // the third item has no alpha channel
     ASSERT_EQ(messageBoxCalls.size(), 1u);
-    EXPECT_EQ(messageBoxCalls[0].text, L"Alpha 通道无效。");
+    EXPECT_EQ(messageBoxCalls[0].text, L"\u201Cc\u201D\uFF1AAlpha 通道无效。");  // the item that failed
     EXPECT_EQ(GetFileAttributesW(path.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(seen.ofn.lStructSize, sizeof(OPENFILENAMEW));
     EXPECT_EQ(seen.ofn.Flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
@@ -1213,6 +1213,25 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     EXPECT_TRUE(messageBoxCalls.empty());
     EXPECT_EQ(Directory(ReadWholeFile(path)).size(), 3u);
     DeleteFileW(path.c_str());
+
+    // A target that can't be written is named by its full path, before the system's reason.
+    const std::wstring readOnly = TempFilePath(L"read only %s.ico");
+    const std::vector<unsigned char> old = {'o', 'l', 'd'};
+    ASSERT_TRUE(WriteWholeFile(readOnly, old.data(), old.size()));
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+    answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+        std::wcscpy(ofn->lpstrFile, readOnly.c_str());
+        return TRUE;
+    };
+    messageBoxCalls.clear();
+    Command(IDC_CREATE);
+    SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(ReadWholeFile(readOnly), old);
+    DeleteFileW(readOnly.c_str());
+    ASSERT_EQ(messageBoxCalls.size(), 1u);
+    EXPECT_EQ(messageBoxCalls[0].text.find(L"无法写入\u201C" + readOnly + L"\u201D\uFF1A"), 0u) << Utf8(messageBoxCalls[0].text);
+    EXPECT_GT(messageBoxCalls[0].text.size(), readOnly.size() + 8);
+    messageBoxCalls.clear();
 
     answerSaveDialog = nullptr;  // cancelled: nothing written, nothing said
     Command(IDC_CREATE);

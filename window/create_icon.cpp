@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "document/error_text.h"
 #include "document/resource_text.h"
 #include "document/write_icon.h"
 #include "icon/ani_reader.h"
@@ -48,6 +49,21 @@ OUTPUTTYPE ChosenType(const std::wstring& path, DWORD filterIndex)
     return filterIndex == 2 ? OUTPUT_CURSOR : filterIndex == 3 ? OUTPUT_ANIMATED_CURSOR : OUTPUT_ICON;
 }
 
+std::wstring CreateFailureText(const ICONDOCUMENT& document, size_t failed, const std::wstring& path, DWORD error)
+{
+    std::wstring reason = LastErrorText(error);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();
+    if (failed < document.items.size()) return L"\u201C" + document.items[failed].title + L"\u201D\uFF1A" + reason;
+    std::wstring text = LoadResourceText(IDS_ERR_WRITEFAILED);
+    const size_t name = text.find(L"%s");
+    if (name == std::wstring::npos) return reason;
+    text.replace(name, 2, path);
+    // The reason after the name: a path may hold a "%s" of its own.
+    const size_t at = text.find(L"%s", name + path.size());
+    if (at != std::wstring::npos) text.replace(at, 2, reason);
+    return text;
+}
+
 }  // namespace
 
 BOOL CreateIconFile(HWND owner, bool* written)
@@ -66,10 +82,11 @@ BOOL CreateIconFile(HWND owner, bool* written)
     if (files.empty()) return TRUE;  // cancelled
 
     const ICONDOCUMENT& document = DialogDocument(owner);
-    switch (ChosenType(files[0], filterIndex)) {
-    case OUTPUT_CURSOR:
-        if (!WriteCursorDocument(document, files[0].c_str())) return FALSE;
-        break;
+    const std::wstring& path = files[0];
+    size_t failed = 0;
+    BOOL done = FALSE;
+    switch (ChosenType(path, filterIndex)) {
+    case OUTPUT_CURSOR: done = WriteCursorDocument(document, path.c_str(), &failed); break;
     case OUTPUT_ANIMATED_CURSOR: {
         // Each item is a frame, in the list's order; the rate is asked once.
         uint32_t milliseconds = kDefaultFrameMilliseconds;
@@ -77,12 +94,17 @@ BOOL CreateIconFile(HWND owner, bool* written)
         if (answer == -1) return FALSE;
         if (answer != IDOK) return TRUE;  // as when cancelled
         const std::vector<DOCUMENTFRAME> frames = OneFramePerItem(document, MillisecondsToJiffies(milliseconds));
-        if (!WriteAnimatedCursorDocument(document, files[0].c_str(), frames)) return FALSE;
+        done = WriteAnimatedCursorDocument(document, path.c_str(), frames, &failed);
         break;
     }
-    default:
-        if (!WriteIconDocument(document, files[0].c_str())) return FALSE;
-        break;
+    default: done = WriteIconDocument(document, path.c_str(), &failed); break;
+    }
+    if (!done) {
+        // The reason, with what it is about: the item that could not be built,
+        // or the file (by its full path) that could not be written.
+        const DWORD error = GetLastError();
+        ShowMessageBox(owner, CreateFailureText(document, failed, path, error).c_str(), nullptr, MB_ICONERROR);
+        return TRUE;
     }
     if (written) *written = true;
     return TRUE;
