@@ -335,6 +335,31 @@ TEST_F(MainDialog, EachAccessKeyReachesItsOwnControl)
     EXPECT_EQ(asked, 1);  // the mask button
 }
 
+// A title wider than the list can be scrolled to; short ones need no bar.
+TEST_F(MainDialog, LongTitlesScrollSideways)
+{
+    HWND list = GetDlgItem(dialog, IDC_IMAGELIST);
+    RECT client;
+    GetClientRect(list, &client);
+    AddItem(L"a.png", 24);
+    Select(0);
+    EXPECT_LE(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), client.right);
+    AddItem(L"a very long file name of an icon, with more words than the list can show.ico (256 × 256, PNG)", 24);
+    Select(1);
+    const LRESULT extent = SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0);
+    EXPECT_GT(extent, 2 * client.right);
+    SCROLLINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    ASSERT_TRUE(GetScrollInfo(list, SB_HORZ, &info));
+    EXPECT_GE(info.nMax + 1, static_cast<int>(extent) - 1);
+    // Gone again: back to no extent beyond the short title's.
+    SendMessageW(list, LB_DELETESTRING, 1, 0);
+    Document().items.back().title.clear();
+    Select(0);
+    EXPECT_LE(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), client.right);
+}
+
 TEST_F(MainDialog, TheContextMenuSaysWhatItDoes)
 {
     HMENU menu = LoadMenuW(appInstance, MAKEINTRESOURCEW(IDR_CONTEXTMENU));

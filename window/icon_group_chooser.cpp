@@ -7,6 +7,7 @@
 #include "document/resource_text.h"
 #include "resources/resource.h"
 #include "window/app_state.h"
+#include "window/list_extent.h"
 #include "window/modal_services.h"
 
 namespace {
@@ -30,6 +31,7 @@ bool FillGroupList(HWND dialog, const std::vector<ICONGROUP>& groups)
     } catch (const std::bad_alloc&) {
         return false;
     }
+    FitListExtent(list);
     SendMessageW(list, LB_SETCURSEL, 0, 0);
     return true;
 }

@@ -24,6 +24,7 @@
 #include "window/error_boxes.h"
 #include "window/hotspot_command.h"
 #include "window/list_commands.h"
+#include "window/list_extent.h"
 #include "window/sizes_command.h"
 #include "window/unsaved_list.h"
 
@@ -123,6 +124,7 @@ void RefreshControls(HWND dialog)
     HWND list = Control(dialog, IDC_IMAGELIST);
     const LRESULT selection = SendMessageW(list, LB_GETCURSEL, 0, 0);
     const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    FitListExtent(list);
 
     if (count != LB_ERR) {
         EnableItem(dialog, IDC_UP, selection != LB_ERR && selection > 0);
