@@ -33,18 +33,7 @@ std::wstring NamedMessage(UINT id, LPCWSTR path, const std::vector<std::wstring>
 // A message naming the file, then the system's reason for `error`.
 std::wstring Message2(UINT id, LPCWSTR path, DWORD error, const std::vector<std::wstring>& batch)
 {
-    // The reason goes after the name: a file name may hold a "%s" of its own.
-    std::wstring text = LoadResourceText(id);
-    size_t at = text.find(L"%s");
-    if (at != std::wstring::npos) {
-        const std::wstring name = FileNameForMessage(path, batch);
-        text.replace(at, 2, name);
-        at = text.find(L"%s", at + name.size());
-        if (at != std::wstring::npos) text.replace(at, 2, LastErrorText(error));
-    }
-    // The system's texts end in a line break of their own.
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-    return text;
+    return NamedReasonMessage(id, FileNameForMessage(path, batch), error);
 }
 
 // The settings given before the image, as the window's controls give them, for

@@ -2,6 +2,7 @@
 #include "document/file_messages.h"
 
 #include "document/display_title.h"
+#include "document/error_text.h"
 #include "document/resource_text.h"
 #include "resources/resource.h"
 
@@ -66,4 +67,17 @@ std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count, const std::vector<
 std::wstring FileErrorText(LPCWSTR path, DWORD readerError, const std::vector<std::wstring>& batch)
 {
     return FileMessage(FileErrorMessage(readerError), path, batch);
+}
+
+std::wstring NamedReasonMessage(UINT id, const std::wstring& name, DWORD error)
+{
+    std::wstring text = LoadResourceText(id);
+    size_t at = text.find(L"%s");
+    if (at != std::wstring::npos) {
+        text.replace(at, 2, name);
+        at = text.find(L"%s", at + name.size());
+        if (at != std::wstring::npos) text.replace(at, 2, LastErrorText(error));
+    }
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    return text;
 }

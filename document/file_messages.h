@@ -18,6 +18,11 @@ std::wstring FileNameForMessage(LPCWSTR path, const std::vector<std::wstring>& b
 // The message of string `id` with the file's name in place of its "%s".
 std::wstring FileMessage(UINT id, LPCWSTR path, const std::vector<std::wstring>& batch);
 
+// The message of string `id` with `name` in place of its first "%s" and the
+// text of `error` in place of the second (the reason goes after the name: a
+// name may hold a "%s" of its own), without the line break the system's texts end in.
+std::wstring NamedReasonMessage(UINT id, const std::wstring& name, DWORD error);
+
 // An icon read in part: `count` of its entries could not be read.
 std::wstring SkippedEntriesText(LPCWSTR path, uint32_t count, const std::vector<std::wstring>& batch);
 

@@ -40,6 +40,11 @@ OUTPUTTYPE OutputTypeOfPath(LPCWSTR path)
     return OUTPUT_ICON;
 }
 
+bool HasOutputExtension(LPCWSTR path)
+{
+    return HasExtension(path, L".ico") || HasExtension(path, L".cur") || HasExtension(path, L".ani");
+}
+
 std::vector<DOCUMENTFRAME> OneFramePerItem(const ICONDOCUMENT& document, uint32_t jiffies)
 {
     std::vector<DOCUMENTFRAME> frames;

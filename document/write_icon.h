@@ -20,6 +20,9 @@ enum OUTPUTTYPE {
 // The type a target's extension asks for: .cur and .ani (in any case), else an icon.
 OUTPUTTYPE OutputTypeOfPath(LPCWSTR path);
 
+// Whether the target's name ends in one of the three extensions (.ico, .cur, .ani).
+bool HasOutputExtension(LPCWSTR path);
+
 // One frame of an animated cursor: `count` items from `first`, shown for
 // `jiffies` of 1/60 s.
 struct DOCUMENTFRAME {

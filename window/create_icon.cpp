@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/error_text.h"
+#include "document/file_messages.h"
 #include "document/resource_text.h"
 #include "document/write_icon.h"
 #include "icon/ani_reader.h"
@@ -40,28 +40,14 @@ const FILEFILTER kCursorFilters[] = {{IDS_FILTER_CUR, L"*.cur"}, {IDS_FILTER_ANI
 // of the three takes the kind of file the dialog listed.
 OUTPUTTYPE ChosenType(const std::wstring& path, DWORD filterIndex)
 {
-    const OUTPUTTYPE byName = OutputTypeOfPath(path.c_str());
-    if (byName != OUTPUT_ICON) return byName;
-    const size_t dot = path.find_last_of(L".\\/");
-    if (dot != std::wstring::npos && path[dot] == L'.' &&
-        CompareStringOrdinal(path.c_str() + dot, -1, L".ico", -1, TRUE) == CSTR_EQUAL)
-        return OUTPUT_ICON;
+    if (HasOutputExtension(path.c_str())) return OutputTypeOfPath(path.c_str());
     return filterIndex == 2 ? OUTPUT_CURSOR : filterIndex == 3 ? OUTPUT_ANIMATED_CURSOR : OUTPUT_ICON;
 }
 
 std::wstring CreateFailureText(const ICONDOCUMENT& document, size_t failed, const std::wstring& path, DWORD error)
 {
-    std::wstring reason = LastErrorText(error);
-    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r')) reason.pop_back();
-    if (failed < document.items.size()) return L"\u201C" + document.items[failed].title + L"\u201D\uFF1A" + reason;
-    std::wstring text = LoadResourceText(IDS_ERR_WRITEFAILED);
-    const size_t name = text.find(L"%s");
-    if (name == std::wstring::npos) return reason;
-    text.replace(name, 2, path);
-    // The reason after the name: a path may hold a "%s" of its own.
-    const size_t at = text.find(L"%s", name + path.size());
-    if (at != std::wstring::npos) text.replace(at, 2, reason);
-    return text;
+    if (failed < document.items.size()) return NamedReasonMessage(IDS_ERR_ITEMFAILED, document.items[failed].title, error);
+    return NamedReasonMessage(IDS_ERR_WRITEFAILED, path, error);
 }
 
 }  // namespace

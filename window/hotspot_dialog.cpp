@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/resource_text.h"
+#include "imaging/bitmap_utils.h"
 #include "resources/resource.h"
 #include "window/app_state.h"
 #include "window/modal_services.h"
@@ -81,12 +82,7 @@ void PaintPicture(HWND picture, HDC dc, const HOTSPOTCHOICE& choice)
         if (y != middleY) shown[static_cast<size_t>(y) * width + middleX] ^= 0xFFFFFFu;
 
     BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    info.bmiHeader = MakeInfoHeader(width, -height, 32);  // rows from the top
     SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
                       static_cast<UINT>(height), shown.data(), &info, DIB_RGB_COLORS);
     if (GetFocus() == picture) DrawFocusRect(dc, &client);
