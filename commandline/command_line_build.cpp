@@ -120,7 +120,7 @@ int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, ADDRESULT& added,
         return CLIEXIT_NOT_WRITTEN;
     }
     std::vector<ICONITEM> sized;
-    if (!MakeSizedItems(document.items[source], document.customColor, sides, sized)) {
+    if (!MakeSizedItems(document.items[source], document.customColor, sides, sized, document.previewSide)) {
         AddLine(messages, Message2(IDS_CLI_BUILDFAILED, image.path.c_str(), GetLastError(), batch));
         return CLIEXIT_NOT_WRITTEN;
     }

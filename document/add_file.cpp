@@ -47,9 +47,9 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
         file.image = nullptr;
         ICONITEM item;
         if (file.kind == FILEKIND_BMP)
-            MakeImageItem(path, image, SOURCE_BMP, nullptr, 0, item);
+            MakeImageItem(path, image, SOURCE_BMP, nullptr, 0, item, document.previewSide);
         else
-            MakeImageItem(path, image, SOURCE_PNG, file.bytes.bytes, file.bytes.size, item);
+            MakeImageItem(path, image, SOURCE_PNG, file.bytes.bytes, file.bytes.size, item, document.previewSide);
         AppendNewItem(document, std::move(item));
     } else if (file.kind == FILEKIND_ANI) {
         const std::wstring fileTitle = GetDisplayTitle(path);
@@ -57,7 +57,7 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
             ICONENTRY& entry = LargestEntry(file.ani.frames[i].cursor);
             ICONITEM item;
             item.title = EntryTitle(FrameName(fileTitle, i + 1), entry);
-            if (!MakeEntryItem(entry, item)) throw std::bad_alloc();
+            if (!MakeEntryItem(entry, item, document.previewSide)) throw std::bad_alloc();
             AppendNewItem(document, std::move(item));
         }
         result->refused = file.ani.refused;
@@ -67,7 +67,7 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
         for (ICONENTRY& entry : file.icon.entries) {
             ICONITEM item;
             item.title = EntryTitle(fileTitle, entry);
-            if (!MakeEntryItem(entry, item)) throw std::bad_alloc();  // no preview: GDI or memory ran out
+            if (!MakeEntryItem(entry, item, document.previewSide)) throw std::bad_alloc();  // no preview: GDI or memory ran out
             AppendNewItem(document, std::move(item));
         }
         result->refused = file.icon.refused;

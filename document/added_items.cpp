@@ -32,7 +32,7 @@ void KeepPngBytes(const unsigned char* png, size_t size, ICONITEM& item)
 }  // namespace
 
 void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size,
-                   ICONITEM& item)
+                   ICONITEM& item, int previewSide)
 {
     ScopedGdiObject<HBITMAP> ownedImage(image);
     item.title = GetDisplayTitle(path);
@@ -41,7 +41,7 @@ void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigne
     ApplyAddRules(item, info, source);
     item.image = image;
     // A new item is never in the chosen-colour mode: no custom colour plays a part.
-    ScopedGdiObject<HBITMAP> ownedPreview(CreateItemPreview(item, RGB(0, 0, 0)));
+    ScopedGdiObject<HBITMAP> ownedPreview(CreateItemPreview(item, RGB(0, 0, 0), previewSide));
     if (source == SOURCE_PNG) KeepPngBytes(png, size, item);
 
     item.image = ownedImage.Release();

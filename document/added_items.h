@@ -14,8 +14,9 @@
 // its first settings by the add rules and its preview. The item takes the
 // bitmap over; when this throws std::bad_alloc the bitmap is deleted. A PNG
 // item keeps the `size` bytes it was decoded from (none when they can't be copied).
+// The preview is `previewSide` pixels square.
 void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size,
-                   ICONITEM& item);
+                   ICONITEM& item, int previewSide = kPreviewSide);
 
 // "<file title> (W × H, N 位)" or "<file title> (W × H, PNG)": an entry's item's title.
 std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry);

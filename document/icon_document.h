@@ -35,6 +35,7 @@ struct ICONDOCUMENT {
     std::vector<ICONITEM> items;  // the document owns their bitmaps
     COLORREF customColor = RGB(0, 0, 0);  // "Custom...": every item on that row shares it
     std::vector<WRITTENITEM> written;  // the items as last written (or emptied)
+    int previewSide = kPreviewSide;    // the side of the items' previews, in pixels
 
     ICONDOCUMENT() = default;
     ~ICONDOCUMENT();  // deletes the items' bitmaps

@@ -52,13 +52,13 @@ HBITMAP CreateFormedPicture(const ICONITEM& item, COLORREF customColor, bool* as
 
 }  // namespace
 
-HBITMAP CreateItemPreview(const ICONITEM& item, COLORREF customColor)
+HBITMAP CreateItemPreview(const ICONITEM& item, COLORREF customColor, int side)
 {
     bool asDrawn = false;
     ScopedGdiObject<HBITMAP> picture(CreateFormedPicture(item, customColor, &asDrawn));
-    if (asDrawn) return CreatePreview(item.image, kPreviewSide, kPreviewSide);
+    if (asDrawn) return CreatePreview(item.image, side, side);
     if (!picture.handle) return nullptr;
-    return CreatePreview(picture.handle, kPreviewSide, kPreviewSide);
+    return CreatePreview(picture.handle, side, side);
 }
 
 BOOL ReadItemLook(const ICONITEM& item, COLORREF customColor, std::vector<uint32_t>& pixels, int& width, int& height)
@@ -94,10 +94,17 @@ BOOL ReadItemLook(const ICONITEM& item, COLORREF customColor, std::vector<uint32
     return TRUE;
 }
 
-void UpdateItemPreview(ICONITEM& item, COLORREF customColor)
+void UpdateItemPreview(ICONITEM& item, COLORREF customColor, int side)
 {
-    HBITMAP preview = CreateItemPreview(item, customColor);
+    HBITMAP preview = CreateItemPreview(item, customColor, side);
     if (!preview) return;
     if (item.preview) DeleteObject(item.preview);
     item.preview = preview;
+}
+
+void SetDocumentPreviewSide(ICONDOCUMENT& document, int side)
+{
+    if (side < 1 || side == document.previewSide) return;
+    document.previewSide = side;
+    for (ICONITEM& item : document.items) UpdateItemPreview(item, document.customColor, side);
 }

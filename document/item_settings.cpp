@@ -8,7 +8,7 @@
 void SetDocumentItemMode(ICONDOCUMENT& document, size_t index, int32_t mode)
 {
     SetItemMode(document.items[index], mode);
-    UpdateItemPreview(document.items[index], document.customColor);
+    UpdateItemPreview(document.items[index], document.customColor, document.previewSide);
 }
 
 void SetDocumentItemCorner(ICONDOCUMENT& document, size_t index, int32_t corner)
@@ -16,7 +16,7 @@ void SetDocumentItemCorner(ICONDOCUMENT& document, size_t index, int32_t corner)
     ICONITEM& item = document.items[index];
     SetItemMode(item, MODE_EDGE);
     item.corner = corner;
-    UpdateItemPreview(item, document.customColor);
+    UpdateItemPreview(item, document.customColor, document.previewSide);
 }
 
 void SetDocumentItemColor(ICONDOCUMENT& document, size_t index, int32_t colorIndex)
@@ -24,7 +24,7 @@ void SetDocumentItemColor(ICONDOCUMENT& document, size_t index, int32_t colorInd
     ICONITEM& item = document.items[index];
     SetItemMode(item, MODE_COLOR);
     item.colorIndex = colorIndex;
-    UpdateItemPreview(item, document.customColor);
+    UpdateItemPreview(item, document.customColor, document.previewSide);
 }
 
 void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color)
@@ -32,7 +32,7 @@ void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color)
     if (color == document.customColor) return;
     document.customColor = color;
     for (ICONITEM& item : document.items)
-        if (item.mode == MODE_COLOR && item.colorIndex == kCustomColorIndex) UpdateItemPreview(item, color);
+        if (item.mode == MODE_COLOR && item.colorIndex == kCustomColorIndex) UpdateItemPreview(item, color, document.previewSide);
 }
 
 void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png)
@@ -53,7 +53,7 @@ BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, DWO
         *reason = GetLastError();
         return FALSE;
     }
-    UpdateItemPreview(item, document.customColor);
+    UpdateItemPreview(item, document.customColor, document.previewSide);
     return TRUE;
 }
 

@@ -36,7 +36,7 @@ struct NEWBITMAPS {
 }  // namespace
 
 BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vector<int>& sides,
-                    std::vector<ICONITEM>& items)
+                    std::vector<ICONITEM>& items, int previewSide)
 {
     items.clear();
     NEWBITMAPS made;
@@ -52,7 +52,7 @@ BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vec
         base.erase(suffixAt);
     std::vector<ICONITEM> newItems(sides.size());
     for (size_t i = 0; i < sides.size(); ++i) {
-        made.previews[i] = CreatePreview(made.images[i].image, kPreviewSide, kPreviewSide);
+        made.previews[i] = CreatePreview(made.images[i].image, previewSide, previewSide);
         if (!made.previews[i]) {
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return FALSE;

@@ -14,4 +14,4 @@
 // its size, with its preview. All or nothing: FALSE with the last error set
 // and `items` empty. On success the caller owns the items' bitmaps.
 BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vector<int>& sides,
-                    std::vector<ICONITEM>& items);
+                    std::vector<ICONITEM>& items, int previewSide = kPreviewSide);

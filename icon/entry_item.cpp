@@ -6,9 +6,9 @@
 #include "imaging/bitmap_utils.h"
 #include "model/win32_holders.h"
 
-BOOL MakeEntryItem(ICONENTRY& entry, ICONITEM& item)
+BOOL MakeEntryItem(ICONENTRY& entry, ICONITEM& item, int previewSide)
 {
-    ScopedGdiObject<HBITMAP> preview(CreatePreview(entry.image, kPreviewSide, kPreviewSide));
+    ScopedGdiObject<HBITMAP> preview(CreatePreview(entry.image, previewSide, previewSide));
     if (!preview.handle) return FALSE;
 
     // Nothing below can fail: the moves and copies of plain fields don't allocate.

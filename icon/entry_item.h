@@ -12,5 +12,5 @@
 // change. The title is the caller's. On success the item owns the image (the
 // entry's `image` becomes null) and the preview, and the entry's bytes are
 // moved into it; on failure (no preview) nothing is moved, the last error is
-// set and FALSE returned.
-BOOL MakeEntryItem(ICONENTRY& entry, ICONITEM& item);
+// set and FALSE returned. The preview is `previewSide` pixels square.
+BOOL MakeEntryItem(ICONENTRY& entry, ICONITEM& item, int previewSide = kPreviewSide);

@@ -8,13 +8,23 @@
 
 namespace {
 
+// The board's squares are 8 pixels in a preview of 90, and grow with it (a
+// preview at a higher DPI), white at the top left.
+int CheckerSquare(int width, int height)
+{
+    const int side = width < height ? width : height;
+    const int square = (side * 8 + 45) / 90;
+    return square > 8 ? square : 8;
+}
+
 void FillCheckerboard(unsigned char* bits, int width, int height)
 {
     const ptrdiff_t stride = static_cast<ptrdiff_t>(DibRowBytes(width, 24));
+    const int square = CheckerSquare(width, height);
     for (int row = 0; row < height; ++row) {
         unsigned char* p = bits + (height - 1 - row) * stride;
         for (int x = 0; x < width; ++x, p += 3) {
-            const unsigned char v = ((x ^ row) & 8) ? 136 : 255;  // 8 x 8 squares, white at the top left
+            const unsigned char v = ((x / square + row / square) & 1) ? 136 : 255;
             p[0] = p[1] = p[2] = v;
         }
     }

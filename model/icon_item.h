@@ -9,8 +9,9 @@
 
 #include "model/data_stream.h"
 
-// The side of an item's preview picture, in pixels: the main window shows it
-// at this size and maps clicks on it back to the image.
+// The side of an item's preview picture, in pixels, where no window says
+// otherwise: the main window makes its previews as large as their frame at
+// its DPI (ICONDOCUMENT::previewSide), and maps clicks on them back to the image.
 constexpr int kPreviewSide = 90;
 
 // Transparency modes. Each is the id of its radio button in the main dialog,
@@ -54,7 +55,7 @@ struct ITEMSETTINGS {
 struct ICONITEM {
     std::wstring title;  // the file's name as the system shows it
     HBITMAP image = nullptr;
-    HBITMAP preview = nullptr;  // kPreviewSide x kPreviewSide
+    HBITMAP preview = nullptr;  // previewSide x previewSide of its document
     int32_t mode = MODE_EDGE;  // one of the MODE_ values
     int32_t corner = 0;      // 0 top left, 1 bottom left, 2 top right, 3 bottom right
     int32_t colorIndex = 0;  // row of the transparent colour table, 0-16

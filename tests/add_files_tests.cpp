@@ -83,7 +83,7 @@ TEST_F(AddFiles, NewItemsTakeTheirFirstSettingsFromTheFile)
         EXPECT_EQ(item.corner, 0);
         EXPECT_EQ(item.colorIndex, 0);
         EXPECT_EQ(item.mask, nullptr);
-        EXPECT_EQ(BitmapInfo(item.preview).bmWidth, 90);
+        EXPECT_EQ(BitmapInfo(item.preview).bmWidth, Document().previewSide);
         EXPECT_EQ(item.title, FileName(c.path));
         EXPECT_EQ(ListEntries(dialog), std::vector<std::wstring>{item.title});
         EXPECT_EQ(Selection(), 0);

@@ -22,7 +22,7 @@ namespace {
 
 const int allModes[] = {IDC_MODE_EDGE, IDC_MODE_COLOR, IDC_MODE_ALPHAMASK, IDC_MODE_ALPHA, IDC_MODE_OPAQUE};
 
-TEST_F(MainDialog, InitialisationFillsTheCombosAndSubclassesTheEdgeButton)
+TEST_F(MainDialog, InitialisationFillsTheCombos)
 {
     HWND corner = GetDlgItem(dialog, IDC_CORNER);
     ASSERT_EQ(SendMessageW(corner, CB_GETCOUNT, 0, 0), 4);
@@ -36,11 +36,7 @@ TEST_F(MainDialog, InitialisationFillsTheCombosAndSubclassesTheEdgeButton)
     ASSERT_EQ(SendMessageW(color, CB_GETCOUNT, 0, 0), 17);
     for (int i = 0; i <= 16; ++i) EXPECT_EQ(SendMessageW(color, CB_GETITEMDATA, i, 0), i);
 
-    HWND edge = GetDlgItem(dialog, IDC_MODE_EDGE);
-    EXPECT_NE(edgeRadioOldProc, nullptr);
-    EXPECT_NE(GetWindowLongPtrW(edge, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(edgeRadioOldProc));
-    EXPECT_EQ(GetWindow(corner, GW_HWNDNEXT), edge);  // the radio button lies behind the combo box
-    EXPECT_EQ(ControlText(dialog, IDC_MODE_EDGE), L"　　　　　　　将边缘像素颜色设为透明色(&P)");
+    EXPECT_EQ(ControlText(dialog, IDC_MODE_EDGE), L"将边缘像素颜色设为透明色(&P)");
     EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_BIG, 0), 0);
     EXPECT_NE(SendMessageW(dialog, WM_GETICON, ICON_SMALL, 0), 0);
 }
@@ -515,7 +511,7 @@ TEST(Program, ShowsTheSameChineseTextsOnEverySystemLocale)
         {IDC_STATIC, L"图像属性"},
         {IDC_INFO, L""},
         {IDC_STATIC, L"透明处理"},
-        {IDC_MODE_EDGE, L"　　　　　　　将边缘像素颜色设为透明色(&P)"},
+        {IDC_MODE_EDGE, L"将边缘像素颜色设为透明色(&P)"},
         {IDC_MODE_COLOR, L"指定透明颜色(&T)"},
         {IDC_MODE_ALPHAMASK, L"使用 Alpha 蒙版图像(&M)"},
         {IDC_MODE_ALPHA, L"使用 Alpha 通道(&N)"},

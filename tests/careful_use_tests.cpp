@@ -13,6 +13,7 @@
 
 #include "resources/resource.h"
 
+#include "document/item_preview.h"
 #include "imaging/png_writer.h"
 #include "model/colors.h"
 #include "model/win32_holders.h"
@@ -349,6 +350,7 @@ TEST_F(CarefulUse, ThePreviewShowsTheIconItWillGive)
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
+        SetDocumentPreviewSide(Document(), kPreviewSide);  // the pixels below are those of a 90 x 90 preview
         Document().customColor = RGB(255, 0, 255);
         ICONITEM& item = AddItem(L"picture", 24, MODE_OPAQUE, c.width, c.height);
         DeleteObject(item.image);

@@ -12,6 +12,7 @@
 
 #include "window/color_combo.h"
 
+#include "document/item_preview.h"
 #include "icon/icon_builder.h"
 #include "imaging/bitmap_utils.h"
 #include "imaging/bmp_reader.h"
@@ -55,6 +56,7 @@ protected:
     void SetUp() override
     {
         MainDialog::SetUp();
+        SetDocumentPreviewSide(Document(), kPreviewSide);  // the clicks below are on a 90 x 90 preview
         Document().customColor = RGB(0, 0, 0);
     }
     void SelectColor(int index)

@@ -304,7 +304,7 @@ TEST_F(SizesCommand, NewItemsTakeTheSourcesPlaceLargestFirst)
             EXPECT_EQ(info.bmBitsPixel, c.itemBits);
             EXPECT_EQ(item.mode, c.itemMode);
             EXPECT_EQ(item.flags, side == 256 ? static_cast<uint32_t>(ITEM_EMBED_PNG) : 0u);
-            EXPECT_EQ(BitmapInfo(item.preview).bmWidth, kPreviewSide);
+            EXPECT_EQ(BitmapInfo(item.preview).bmWidth, Document().previewSide);
             EXPECT_EQ(item.mask, nullptr);
 
             // The transparency the source's mode gave it: clear on the left,

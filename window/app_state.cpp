@@ -3,4 +3,3 @@
 
 HINSTANCE appInstance;
 HWND mainDialog;
-WNDPROC edgeRadioOldProc;

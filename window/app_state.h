@@ -5,4 +5,3 @@
 
 extern HINSTANCE appInstance;
 extern HWND mainDialog;
-extern WNDPROC edgeRadioOldProc;

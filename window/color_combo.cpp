@@ -9,22 +9,24 @@
 #include "model/win32_holders.h"
 #include "resources/resource.h"
 #include "window/dialog_document.h"
+#include "window/dpi.h"
 #include "window/list_commands.h"
 #include "window/modal_services.h"
 
 namespace {
 
+// At 96 DPI.
 constexpr int kSwatchLeft = 2, kSwatchRight = 14, kTextLeft = 16, kSwatchInset = 2;
 
 // The colour of the image's own pixel under a point of its preview: the
 // preview shows the image scaled, over a checkerboard, with its key colour or
 // mask applied, so its own pixels are not the image's. Outside the image,
 // nothing.
-COLORREF ImagePixelUnder(HBITMAP image, POINT point)
+COLORREF ImagePixelUnder(HBITMAP image, int previewSide, POINT point)
 {
     BITMAP info = {};
     if (!GetObjectW(image, sizeof info, &info)) return CLR_INVALID;
-    const RECT place = PreviewImageRect(info.bmWidth, info.bmHeight, kPreviewSide, kPreviewSide);
+    const RECT place = PreviewImageRect(info.bmWidth, info.bmHeight, previewSide, previewSide);
     if (point.x < place.left || point.y < place.top || point.x >= place.right || point.y >= place.bottom)
         return CLR_INVALID;
     ScopedMemoryDC dc(nullptr);
@@ -47,15 +49,25 @@ void RedrawColorCombo(HWND dialog)
 
 }  // namespace
 
-void MeasureColorItem(MEASUREITEMSTRUCT* measure)
+int ColorItemHeight(HWND dialog)
 {
-    ScopedWindowDC screen(nullptr);
+    const UINT dpi = WindowDpi(dialog);
+    HFONT font = CreateGuiFont(dpi);
     SIZE size = {};
-    if (screen.dc) {
-        ScopedSelectObject font(screen.dc, GetStockObject(DEFAULT_GUI_FONT));
-        GetTextExtentPoint32W(screen.dc, L"Ag", 2, &size);
+    {
+        ScopedWindowDC screen(nullptr);
+        if (screen.dc) {
+            ScopedSelectObject select(screen.dc, font);
+            GetTextExtentPoint32W(screen.dc, L"Ag", 2, &size);
+        }
     }
-    measure->itemHeight = static_cast<UINT>(size.cy + 4);
+    FreeGuiFont(font);
+    return size.cy + ScaleForDpi(4, dpi);
+}
+
+void MeasureColorItem(HWND dialog, MEASUREITEMSTRUCT* measure)
+{
+    measure->itemHeight = static_cast<UINT>(ColorItemHeight(dialog));
 }
 
 void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)
@@ -69,6 +81,9 @@ void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)
     // An empty selection field has no item; data outside the table names no colour.
     if (static_cast<int>(draw->itemID) < 0 || draw->itemData > kCustomColorIndex) return;
     const COLORENTRY& entry = transparentColors[draw->itemData];
+    const UINT dpi = WindowDpi(draw->hwndItem);
+    const int swatchLeft = ScaleForDpi(kSwatchLeft, dpi), swatchRight = ScaleForDpi(kSwatchRight, dpi);
+    const int swatchInset = ScaleForDpi(kSwatchInset, dpi), textLeft = ScaleForDpi(kTextLeft, dpi);
     const COLORREF color = GetIndexColor(static_cast<int>(draw->itemData), DialogDocument(dialog).customColor);
 
     ScopedGdiObject<HBRUSH> brush(CreateSolidBrush(color));
@@ -77,13 +92,13 @@ void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)
         ScopedSelectObject selectBrush(draw->hDC, brush.handle);
         ScopedSelectObject selectPen(draw->hDC, pen.handle);
         const RECT& r = draw->rcItem;
-        Rectangle(draw->hDC, r.left + kSwatchLeft, r.top + kSwatchInset, r.left + kSwatchRight, r.bottom - kSwatchInset);
+        Rectangle(draw->hDC, r.left + swatchLeft, r.top + swatchInset, r.left + swatchRight, r.bottom - swatchInset);
     }
 
     SetBkMode(draw->hDC, TRANSPARENT);
     SetTextColor(draw->hDC, GetSysColor(foreground));
     RECT text = draw->rcItem;
-    text.left += kTextLeft;
+    text.left += textLeft;
     DrawTextW(draw->hDC, entry.name, -1, &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
     if (draw->itemState & ODS_FOCUS) DrawFocusRect(draw->hDC, &draw->rcItem);
 }
@@ -113,7 +128,10 @@ void PickColorFromPreview(HWND dialog)
     POINT point;
     GetCursorPos(&point);
     ScreenToClient(preview, &point);
-    const COLORREF color = ImagePixelUnder(item.image, point);
+    // The preview shown, whatever side the DPI gave it.
+    BITMAP shown = {};
+    if (!item.preview || !GetObjectW(item.preview, sizeof shown, &shown)) return;
+    const COLORREF color = ImagePixelUnder(item.image, shown.bmWidth, point);
     // A pixel that can't be read (the mouse already left the picture) picks nothing.
     if (color == CLR_INVALID) return;
 

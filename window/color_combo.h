@@ -4,7 +4,10 @@
 
 #include <windows.h>
 
-void MeasureColorItem(MEASUREITEMSTRUCT* measure);
+// The colour box's items are as high as "Ag" in its font and four pixels
+// more, both at the dialog's DPI.
+int ColorItemHeight(HWND dialog);
+void MeasureColorItem(HWND dialog, MEASUREITEMSTRUCT* measure);
 void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw);
 
 // Lets the user set the document's custom colour in the colour dialog and

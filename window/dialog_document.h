@@ -21,6 +21,7 @@ struct MAINDIALOGDATA {
         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
     };
+    HFONT guiFont = nullptr;  // of the list and the combo boxes, for the dialog's DPI (window/dpi.h)
 };
 
 // Keeps the record in the dialog's DWLP_USER slot.

@@ -20,7 +20,8 @@
 #include "window/color_combo.h"
 #include "window/create_icon.h"
 #include "window/dialog_document.h"
-#include "window/edge_radio.h"
+#include "window/dialog_dpi.h"
+#include "window/dpi.h"
 #include "window/error_boxes.h"
 #include "window/hotspot_command.h"
 #include "window/list_commands.h"
@@ -187,17 +188,9 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
     // The colour combo box holds no strings: each entry's data is its row of the colour table.
     for (int row = 0; row <= kCustomColorIndex; ++row) SendMessageW(color, CB_ADDSTRING, 0, row);
 
-    const WPARAM font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
-    for (int id : {IDC_IMAGELIST, IDC_CORNER, IDC_COLOR}) SendDlgItemMessageW(dialog, id, WM_SETFONT, font, TRUE);
+    FitDialogToDpi(dialog);
     SendMessageW(corner, CB_SETCURSEL, 0, 0);
     SendMessageW(color, CB_SETCURSEL, 0, 0);
-
-    HWND edgeRadio = GetDlgItem(dialog, IDC_MODE_EDGE);
-    SetWindowPos(edgeRadio, corner, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    edgeRadioOldProc = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(edgeRadio, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EdgeRadioProc)));
-    InvalidateRect(corner, nullptr, TRUE);
-    UpdateWindow(corner);
 
     HANDLE bigIcon = LoadImageW(appInstance, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXICON),
                                 GetSystemMetrics(SM_CYICON), 0);
@@ -421,7 +414,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_MEASUREITEM:
         // Arrives before WM_INITDIALOG, and needs nothing it sets.
         if (wParam != IDC_COLOR) return FALSE;
-        MeasureColorItem(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        MeasureColorItem(dialog, reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, TRUE);
         return TRUE;
     case WM_DRAWITEM:
@@ -442,12 +435,30 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (wParam != SC_CLOSE) return FALSE;
         RunHandler(dialog, [&] { CloseMainDialog(dialog); });
         return TRUE;
+    case WM_DPICHANGED: {
+        // Moved to a screen of another DPI: the system scales the dialog's
+        // units; the rest follows, the previews made again at their new side.
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(dialog, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+        RunCommand(dialog, [&] {
+            FitDialogToDpi(dialog);
+            return true;
+        });
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
+        return TRUE;
+    }
     case WM_DESTROY:
         controlHandles.dialog = nullptr;
-        SetWindowLongPtrW(GetDlgItem(dialog, IDC_MODE_EDGE), GWLP_WNDPROC,
-                          reinterpret_cast<LONG_PTR>(edgeRadioOldProc));
         DestroyWindowIcons(dialog);
         PostQuitMessage(0);
+        return FALSE;
+    case WM_NCDESTROY:
+        // The list and the combo boxes, which drew with the font, are gone.
+        if (GetWindowLongPtrW(dialog, DWLP_USER)) {
+            FreeGuiFont(DialogData(dialog).guiFont);
+            DialogData(dialog).guiFont = nullptr;
+        }
         return FALSE;
     default: return FALSE;
     }

@@ -61,7 +61,7 @@ BOOL MakeStandardSizes(HWND dialog)
     if (sides.empty()) return TRUE;
 
     std::vector<ICONITEM> items;
-    if (!MakeSizedItems(document.items[index], document.customColor, sides, items)) return FALSE;
+    if (!MakeSizedItems(document.items[index], document.customColor, sides, items, document.previewSide)) return FALSE;
     try {
         InsertItems(dialog, index, items);
     } catch (...) {
