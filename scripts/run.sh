@@ -6,8 +6,9 @@
 # (from its top left corner) before the screenshot, and PICTAVOR_KEYS="KEY ..."
 # then presses those keys (xdotool's names: alt+s); PICTAVOR_SHOT_WINDOW=TITLE
 # crops the screenshot to the window of that title (a dialog the clicks or
-# keys opened) instead of the main window. It runs the shipped 32-bit
-# program; PICTAVOR_ARCH=x86_64 runs the 64-bit build of the same sources.
+# keys opened) instead of the main window. PICTAVOR_DPI=144 runs it at that
+# DPI (the prefix is set back to its own afterwards). It runs the shipped
+# 32-bit program; PICTAVOR_ARCH=x86_64 runs the 64-bit build of the same sources.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/build.sh" >/dev/null
@@ -32,8 +33,15 @@ if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
 fi
 
 start_display
-trap stop_display EXIT
 ensure_prefix
+dpi_key='HKCU\Control Panel\Desktop'
+restore_dpi() {
+  [ -z "${PICTAVOR_DPI:-}" ] || "$WINE64" reg delete "$dpi_key" /v LogPixels /f >/dev/null 2>&1 || true
+}
+trap 'restore_dpi; stop_display' EXIT
+if [ -n "${PICTAVOR_DPI:-}" ]; then
+  "$WINE64" reg add "$dpi_key" /v LogPixels /t REG_DWORD /d "$PICTAVOR_DPI" /f >/dev/null 2>&1
+fi
 "$wine" "$exe" "${args[@]}" &
 program=$!
 
@@ -48,7 +56,7 @@ find_window() {
   done
   echo "$found"
 }
-window=$(find_window '^Pictavor ver\. 2\.7$' 1500)
+window=$(find_window 'Pictavor ver\. 2\.7$' 1500)
 [ -n "$window" ] || { echo "run: the main window did not appear" >&2; exit 1; }
 sleep 1  # let the window finish painting
 

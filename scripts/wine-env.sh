@@ -41,6 +41,10 @@ stop_display() {
 # drawn by Wine itself: there is no window manager on a virtual display, and a
 # managed window would wait two seconds for one whenever it is hidden.
 # 宋体 (SimSun) is not installed; the CJK font of the system stands in for it.
+# The dialogs use the shell dialog font, which Windows links to its CJK fonts:
+# Wine maps it to SimSun under a Chinese locale and to Tahoma elsewhere, so
+# both get the CJK font (a substitute, a font link) and the texts show under
+# every locale.
 # Wine draws the caption buttons with Marlett, which it does not find by itself here.
 ensure_prefix() {
   if [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
@@ -56,6 +60,10 @@ ensure_prefix() {
     for key in SimSun 宋体 NSimSun; do
       "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
         /v "$key" /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1
+    done
+    for key in Tahoma 'Microsoft Sans Serif' 'DejaVu Sans'; do
+      "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v "$key" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1
     done
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true

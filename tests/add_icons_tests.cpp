@@ -379,7 +379,7 @@ TEST(Program, ShowsTheChooserForAProgramWithSeveralIconGroups)
 
     HWND main = WaitForWindow(running, chooser);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(WindowText(main), L"Pictavor ver. 2.7");
+    EXPECT_EQ(WindowText(main), L"*Pictavor ver. 2.7");  // its image is not in a file yet
     EXPECT_EQ(ListEntries(main), std::vector<std::wstring>{L"rgb24.bmp"});
     PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);
     HWND question = WaitForWindow(running, main);  // the list holds an image: 是 lets it go

@@ -16,7 +16,7 @@ grep -q 'file format pei-i386' <<<"$dump" || fail "not a 32-bit (i386) PE file"
 grep -q 'large address aware' <<<"$dump" || fail "not linked large-address-aware"
 grep -Eq "^Subsystem[[:space:]]+0+$subsystem[[:space:]]" <<<"$dump" || fail "not a $kind-subsystem program"
 
-allowed='^(KERNEL32|USER32|GDI32|COMDLG32|SHELL32|ADVAPI32|msvcrt)\.dll$'
+allowed='^(KERNEL32|USER32|GDI32|COMDLG32|COMCTL32|SHELL32|ADVAPI32|msvcrt)\.dll$'
 imports=$(awk '/DLL Name:/ {print $3}' <<<"$dump" | sort -u)
 [ -n "$imports" ] || fail "no imports found"
 for dll in $imports; do

@@ -17,6 +17,7 @@
 #include "window/add_files.h"
 #include "window/alpha_mask.h"
 #include "window/app_state.h"
+#include "window/clipped_text_tip.h"
 #include "window/color_combo.h"
 #include "window/create_icon.h"
 #include "window/dialog_document.h"
@@ -28,6 +29,7 @@
 #include "window/list_extent.h"
 #include "window/sizes_command.h"
 #include "window/unsaved_list.h"
+#include "window/window_title.h"
 
 static_assert(MODE_EDGE == IDC_MODE_EDGE && MODE_COLOR == IDC_MODE_COLOR && MODE_ALPHAMASK == IDC_MODE_ALPHAMASK &&
                   MODE_ALPHA == IDC_MODE_ALPHA && MODE_OPAQUE == IDC_MODE_OPAQUE,
@@ -134,6 +136,8 @@ void RefreshControls(HWND dialog)
     EnableItem(dialog, IDC_CREATE, count != LB_ERR && count > 0);
     EnableItem(dialog, IDC_CLEAR, count != LB_ERR && count > 0);
 
+    ShowWindowTitle(dialog);
+
     const ICONITEM* item = SelectedItem(dialog);
     if (!item) {
         for (int id : {IDC_DELETE, IDC_MODE_EDGE, IDC_CORNER, IDC_MODE_COLOR, IDC_COLOR, IDC_MODE_ALPHAMASK,
@@ -179,6 +183,9 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
 {
     mainDialog = dialog;
     SetDialogData(dialog, data);
+    const int length = GetWindowTextLengthW(dialog);
+    data->programName.assign(static_cast<size_t>(length) + 1, L'\0');
+    data->programName.resize(static_cast<size_t>(GetWindowTextW(dialog, &data->programName[0], length + 1)));
     const std::vector<std::wstring>* files = data->files;
 
     HWND corner = GetDlgItem(dialog, IDC_CORNER);
@@ -198,6 +205,7 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
     SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 
+    AddClippedTextTip(dialog, IDC_MASKNAME);
     DragAcceptFiles(dialog, TRUE);
     if (files) {
         AddImageFiles(dialog, *files);
@@ -280,6 +288,7 @@ void OnClearCommand(HWND dialog)
     if (!ConfirmDiscardList(dialog)) return;
     ClearImageList(dialog);
     MarkDocumentWritten(DialogDocument(dialog));
+    DialogData(dialog).target.clear();  // a new list has no file yet
 }
 
 // Runs the command a WM_COMMAND message gives. True when there was one, and
@@ -425,6 +434,9 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
             AddDroppedFiles(dialog, reinterpret_cast<HDROP>(wParam));
             return true;
         });
+        return FALSE;
+    case WM_NOTIFY:
+        AnswerClippedTextTip(reinterpret_cast<const NMHDR*>(lParam));
         return FALSE;
     case WM_CONTEXTMENU:
         ShowListContextMenu(dialog, reinterpret_cast<HWND>(wParam), static_cast<short>(LOWORD(lParam)),

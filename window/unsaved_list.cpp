@@ -11,10 +11,7 @@
 bool ConfirmDiscardList(HWND dialog)
 {
     if (!DocumentHasUnsavedWork(DialogDocument(dialog))) return true;
-    // The question carries the program's name, as the window does.
-    const int length = GetWindowTextLengthW(dialog);
-    std::wstring caption(static_cast<size_t>(length) + 1, L'\0');
-    caption.resize(static_cast<size_t>(GetWindowTextW(dialog, &caption[0], length + 1)));
-    return ShowMessageBox(dialog, LoadResourceText(IDS_ASK_DISCARDLIST).c_str(), caption.c_str(),
+    // The question carries the program's name, as the window's title ends.
+    return ShowMessageBox(dialog, LoadResourceText(IDS_ASK_DISCARDLIST).c_str(), DialogData(dialog).programName.c_str(),
                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }

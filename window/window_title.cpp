@@ -1,0 +1,25 @@
+// window/window_title.cpp
+#include "window/window_title.h"
+
+#include "window/dialog_document.h"
+
+std::wstring MakeWindowTitle(const std::wstring& programName, const std::wstring& target, bool unsaved)
+{
+    std::wstring title = unsaved ? L"*" : L"";
+    if (!target.empty()) {
+        const size_t slash = target.find_last_of(L"\\/");
+        title += target.substr(slash == std::wstring::npos ? 0 : slash + 1) + L" - ";
+    }
+    return title + programName;
+}
+
+void ShowWindowTitle(HWND dialog)
+{
+    const MAINDIALOGDATA& data = DialogData(dialog);
+    if (data.programName.empty()) return;
+    const std::wstring title = MakeWindowTitle(data.programName, data.target, DocumentHasUnsavedWork(*data.document));
+    const int length = GetWindowTextLengthW(dialog);
+    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
+    shown.resize(static_cast<size_t>(GetWindowTextW(dialog, &shown[0], length + 1)));
+    if (shown != title) SetWindowTextW(dialog, title.c_str());
+}
