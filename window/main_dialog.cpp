@@ -205,7 +205,8 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
     SendMessageW(dialog, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
     SendMessageW(dialog, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
 
-    AddClippedTextTip(dialog, IDC_MASKNAME);
+    const int clippable[] = {IDC_IMAGELIST, IDC_MASKNAME};
+    AddClippedTextTips(dialog, clippable, sizeof clippable / sizeof clippable[0]);
     DragAcceptFiles(dialog, TRUE);
     if (files) {
         AddImageFiles(dialog, *files);

@@ -112,7 +112,7 @@ int WINAPI RecordMessageBox(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type
     const size_t items = mainDialog && IsWindow(mainDialog) && GetWindowLongPtrW(mainDialog, DWLP_USER)
                              ? DialogDocument(mainDialog).items.size()
                              : 0;
-    messageBoxCalls.push_back({owner, text ? text : L"", caption != nullptr, type, GetFocus(), items});
+    messageBoxCalls.push_back({owner, text ? text : L"", caption != nullptr, type, GetFocus(), items, caption ? caption : L""});
     if (answerMessageBox) return answerMessageBox(messageBoxCalls.back());
     return (type & MB_TYPEMASK) == MB_YESNO ? IDYES : IDOK;
 }

@@ -38,6 +38,7 @@ struct MESSAGEBOXCALL {
     UINT type;
     HWND focus;         // the keyboard focus when the box was shown
     size_t itemCount;   // items in the image list when the box was shown
+    std::wstring caption;
 };
 extern std::vector<MESSAGEBOXCALL> messageBoxCalls;
 extern std::function<int(const MESSAGEBOXCALL&)> answerMessageBox;
