@@ -97,7 +97,7 @@
 #define IDS_CLI_TWOCUSTOM 10056
 #define IDS_CLI_NOALPHA 10057
 #define IDS_CLI_BUILDFAILED 10058 /* the item's file, then the system's reason */
-#define IDS_CLI_WRITEFAILED 10059 /* the icon's file, then the system's reason */
+#define IDS_CLI_WRITEFAILED 10059 /* the icon's full path, then the system's reason */
 #define IDS_CLI_SIZESTOOLARGE 10060
 #define IDS_CLI_NOOUTPUT 10061
 #define IDS_CLI_REFUSEDENTRY 10062 /* --list: "%u ...（%s）", an entry's index and why Add skips it */
