@@ -108,7 +108,7 @@
 #define IDS_FILTER_CUR 10072
 #define IDS_FILTER_ANI 10073
 #define IDS_ERR_WRITEFAILED 10076 /* Create: the target's full path, then the system's reason */
-#define IDS_ERR_ITEMFAILED 10077  /* Create: the title of the item that could not be built, then why */
+#define IDS_ERR_ITEMFAILED 10077  /* an item's title, then why Create or the sizes command refused it */
 #define IDS_HOTSPOT_SIZE 10074  /* the hot spot dialog: "%d × %d ..." the image's width and height */
 
 // The hot spot dialog and the animated cursor's rate

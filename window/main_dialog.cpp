@@ -262,7 +262,7 @@ BOOL CheckAlphaMasks(HWND dialog)
         SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
         UpdateControls(dialog);
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        ShowStringBox(dialog, IDS_ERR_NOALPHAMASK);
+        ShowItemError(dialog, items[i].title, static_cast<DWORD>(-IDS_ERR_NOALPHAMASK));
         return FALSE;
     }
     return TRUE;
