@@ -64,8 +64,10 @@
 
 // Strings of the sizes command
 #define IDS_SIZE_TITLE 10020 /* a new item's title: the source's, then its size */
-#define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256 */
+#define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256; %s: their rows */
 #define IDS_ERR_SIZESTOOSMALL 10022 /* the source is smaller than every standard size */
+#define IDS_LARGEIMAGE_ROW 10023    /* "“%ls”：%d × %d": one of those images, its title and size */
+#define IDS_LARGEIMAGES_MORE 10024  /* "……另有 %u 项": how many more there are than rows shown */
 
 // Icons and programs as input: the icon group chooser and its strings
 #define IDD_CHOOSEICON 3

@@ -1398,6 +1398,10 @@ TEST_F(CreateCommand, ImagesLargerThan256AskFirst)
             EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
             for (const wchar_t* said : {L"256", L"图标读取程序", L"“生成标准尺寸...”", L"仍要创建图标吗？"})
                 EXPECT_NE(box.text.find(said), std::wstring::npos) << Utf8(said);
+            const std::wstring row = L"\r\n“large”：" + std::to_wstring(c.width) + L" × " + std::to_wstring(c.height) +
+                                     L"\r\n";
+            EXPECT_NE(box.text.find(row), std::wstring::npos) << Utf8(box.text);
+            EXPECT_EQ(box.text.find(L"small"), std::wstring::npos);
         }
         EXPECT_EQ(saveDialogs, c.writes ? 1 : 0);  // No asks for no file name either
         const std::vector<unsigned char> file = ReadWholeFile(path);
@@ -1411,6 +1415,31 @@ TEST_F(CreateCommand, ImagesLargerThan256AskFirst)
         EXPECT_EQ(U32(file, d[1].offset + 4), static_cast<uint32_t>(c.width));
     }
     DeleteFileW(path.c_str());
+}
+
+// The question names the larger images, one a line with its size: the first
+// ten, then how many more.
+TEST_F(CreateCommand, TheLargeImagesQuestionNamesThem)
+{
+    for (int large : {2, 10, 13}) {
+        SCOPED_TRACE(large);
+        TearDown();
+        SetUp();
+        messageBoxCalls.clear();
+        std::wstring rows;
+        for (int i = 1; i <= large; ++i) {
+            AddItem(L"small", 24, MODE_OPAQUE, 16, 16);
+            const std::wstring title = L"big " + std::to_wstring(i);
+            AddItem(title.c_str(), 24, MODE_OPAQUE, 256 + i, 20);
+            if (i <= 10) rows += L"\r\n“" + title + L"”：" + std::to_wstring(256 + i) + L" × 20";
+        }
+        if (large > 10) rows += L"\r\n……另有 " + std::to_wstring(large - 10) + L" 项";
+        answerMessageBox = [](const MESSAGEBOXCALL&) { return IDNO; };
+        Command(IDC_CREATE);
+        ASSERT_EQ(messageBoxCalls.size(), 1u);
+        EXPECT_NE(messageBoxCalls[0].text.find(L"的图像：" + rows + L"\r\n\r\n图标读取程序"), std::wstring::npos)
+            << Utf8(messageBoxCalls[0].text);
+    }
 }
 
 // The sizes command's items written by Create: every size read back by the
