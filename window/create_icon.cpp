@@ -9,6 +9,7 @@
 
 #include "document/file_messages.h"
 #include "document/resource_text.h"
+#include "document/suggested_name.h"
 #include "document/write_icon.h"
 #include "icon/ani_reader.h"
 #include "resources/resource.h"
@@ -99,8 +100,11 @@ BOOL CreateIconFile(HWND owner, bool* written)
 {
     if (written) *written = false;
     if (!ConfirmLargeImages(owner)) return TRUE;  // as when cancelled
+    ICONDOCUMENT& document = DialogDocument(owner);
+    // Without a name to offer, the box shows the kind of file, as it always did.
+    const std::wstring suggested = SuggestedFileName(document);
     FILEREQUEST request = {
-        IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", L"*.ico",
+        IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", suggested.empty() ? L"*.ico" : suggested.c_str(),
         OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, true,
     };
     request.moreFilters = kCursorFilters;
@@ -110,7 +114,6 @@ BOOL CreateIconFile(HWND owner, bool* written)
     if (!AskForFiles(owner, request, files, &filterIndex)) return FALSE;
     if (files.empty()) return TRUE;  // cancelled
 
-    const ICONDOCUMENT& document = DialogDocument(owner);
     const std::wstring& path = files[0];
     size_t failed = 0;
     BOOL done = FALSE;
@@ -135,6 +138,7 @@ BOOL CreateIconFile(HWND owner, bool* written)
         ShowMessageBox(owner, CreateFailureText(document, failed, path, error).c_str(), nullptr, MB_ICONERROR);
         return TRUE;
     }
+    document.writtenPath = path;  // the next Create offers the same file
     if (written) *written = true;
     return TRUE;
 }
