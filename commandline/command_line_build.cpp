@@ -15,6 +15,7 @@
 #include "document/write_icon.h"
 #include "icon/sized_images.h"
 #include "model/colors.h"
+#include "model/system_path.h"
 #include "resources/resource.h"
 
 namespace {
@@ -34,6 +35,14 @@ std::wstring NamedMessage(UINT id, LPCWSTR path, const std::vector<std::wstring>
 std::wstring Message2(UINT id, LPCWSTR path, DWORD error, const std::vector<std::wstring>& batch)
 {
     return NamedReasonMessage(id, FileNameForMessage(path, batch), error);
+}
+
+// The target by its full path, whatever folder it was given in, so that the
+// user finds it; as given when the system makes none.
+std::wstring TargetName(const std::wstring& output)
+{
+    const std::wstring full = FullPath(output.c_str());
+    return full.empty() ? output : full;
 }
 
 // The settings given before the image, as the window's controls give them, for
@@ -204,7 +213,7 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
             if (failed < document.items.size())
                 AddLine(messages, Message2(IDS_CLI_BUILDFAILED, request.images[sources[failed]].path.c_str(), error, batch));
             else
-                AddLine(messages, Message2(IDS_CLI_WRITEFAILED, request.output.c_str(), error, batch));
+                AddLine(messages, NamedReasonMessage(IDS_CLI_WRITEFAILED, TargetName(request.output), error));
             return CLIEXIT_NOT_WRITTEN;
         }
         return CLIEXIT_WRITTEN;

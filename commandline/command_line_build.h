@@ -10,6 +10,7 @@
 
 // Builds and writes the icon of a CLI_BUILD request. Returns the exit code
 // (CLIEXIT_...). Every message (an error, or a warning about an icon read in
-// part) is appended to `messages` as a line that names its file. On failure
-// no file is written and an existing one is left as it was.
+// part) is appended to `messages` as a line that names its file (a target
+// that can't be written by its full path). On failure no file is written and
+// an existing one is left as it was.
 int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages);

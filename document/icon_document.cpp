@@ -95,6 +95,7 @@ void ClearImageItems(ICONDOCUMENT& document)
 {
     for (ICONITEM& item : document.items) DeleteItemBitmaps(item);
     document.items.clear();
+    document.writtenPath.clear();
 }
 
 ICONDOCUMENT::~ICONDOCUMENT() { ClearImageItems(*this); }

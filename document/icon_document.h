@@ -35,6 +35,7 @@ struct ICONDOCUMENT {
     std::vector<ICONITEM> items;  // the document owns their bitmaps
     COLORREF customColor = RGB(0, 0, 0);  // "Custom...": every item on that row shares it
     std::vector<WRITTENITEM> written;  // the items as last written (or emptied)
+    std::wstring writtenPath;  // the file Create last wrote them to; empty for a new list
     int previewSide = kPreviewSide;    // the side of the items' previews, in pixels
 
     ICONDOCUMENT() = default;
@@ -77,7 +78,8 @@ void RemoveImageItem(ICONDOCUMENT& document, size_t index);
 // Exchanges two items with all their fields. Never allocates.
 void SwapImageItems(ICONDOCUMENT& document, size_t first, size_t second);
 
-// Deletes every item's bitmaps and empties the list.
+// Deletes every item's bitmaps and empties the list, which then is a new one:
+// the file it was written to is forgotten.
 void ClearImageItems(ICONDOCUMENT& document);
 
 // Deletes the bitmaps of items no document has taken.

@@ -27,18 +27,6 @@ bool WriteParts(HANDLE file, const std::vector<BYTESPAN>& parts)
     return FlushFileBuffers(file) != FALSE;
 }
 
-// The full path, whatever its length.
-std::wstring FullPath(LPCWSTR path)
-{
-    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (!needed) return std::wstring();
-    std::wstring full(needed, L'\0');
-    const DWORD length = GetFullPathNameW(path, needed, &full[0], nullptr);
-    if (!length || length >= needed) return std::wstring();
-    full.resize(length);
-    return full;
-}
-
 // The folder part of a full path, up to and with its last backslash.
 std::wstring FolderOf(const std::wstring& full) { return full.substr(0, full.find_last_of(L'\\') + 1); }
 

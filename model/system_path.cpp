@@ -17,3 +17,15 @@ std::wstring SystemPath(LPCWSTR path)
     if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
 }
+
+std::wstring FullPath(LPCWSTR path)
+{
+    // Asked for the size first: the answer counts the terminating zero.
+    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
+    if (!needed) return std::wstring();
+    std::wstring full(needed, L'\0');
+    const DWORD length = GetFullPathNameW(path, needed, &full[0], nullptr);
+    if (!length || length >= needed) return std::wstring();
+    full.resize(length);
+    return full;
+}

@@ -12,3 +12,7 @@
 // length; every other path, and one that already has such a prefix, stays as
 // it is. Throws std::bad_alloc when memory runs out.
 std::wstring SystemPath(LPCWSTR path);
+
+// The full form of `path` (the current folder's, for a relative one), at any
+// length; empty when the system gives none. Throws std::bad_alloc when memory runs out.
+std::wstring FullPath(LPCWSTR path);

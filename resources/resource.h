@@ -64,8 +64,10 @@
 
 // Strings of the sizes command
 #define IDS_SIZE_TITLE 10020 /* a new item's title: the source's, then its size */
-#define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256 */
+#define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256; %s: their rows */
 #define IDS_ERR_SIZESTOOSMALL 10022 /* the source is smaller than every standard size */
+#define IDS_LARGEIMAGE_ROW 10023    /* "“%ls”：%d × %d": one of those images, its title and size */
+#define IDS_LARGEIMAGES_MORE 10024  /* "……另有 %u 项": how many more there are than rows shown */
 
 // Icons and programs as input: the icon group chooser and its strings
 #define IDD_CHOOSEICON 3
@@ -97,7 +99,7 @@
 #define IDS_CLI_TWOCUSTOM 10056
 #define IDS_CLI_NOALPHA 10057
 #define IDS_CLI_BUILDFAILED 10058 /* the item's file, then the system's reason */
-#define IDS_CLI_WRITEFAILED 10059 /* the icon's file, then the system's reason */
+#define IDS_CLI_WRITEFAILED 10059 /* the icon's full path, then the system's reason */
 #define IDS_CLI_SIZESTOOLARGE 10060
 #define IDS_CLI_NOOUTPUT 10061
 #define IDS_CLI_REFUSEDENTRY 10062 /* --list: "%u ...（%s）", an entry's index and why Add skips it */
@@ -108,7 +110,7 @@
 #define IDS_FILTER_CUR 10072
 #define IDS_FILTER_ANI 10073
 #define IDS_ERR_WRITEFAILED 10076 /* Create: the target's full path, then the system's reason */
-#define IDS_ERR_ITEMFAILED 10077  /* Create: the title of the item that could not be built, then why */
+#define IDS_ERR_ITEMFAILED 10077  /* an item's title, then why Create or the sizes command refused it */
 #define IDS_HOTSPOT_SIZE 10074  /* the hot spot dialog: "%d × %d ..." the image's width and height */
 
 // The hot spot dialog and the animated cursor's rate

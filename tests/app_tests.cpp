@@ -266,7 +266,7 @@ TEST_F(MainDialog, CreateStopsAtTheFirstAlphaMaskItemWithoutAMask)
     EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_GETCURSEL, 0, 0), 1);
     ASSERT_EQ(messageBoxCalls.size(), 1u);
     EXPECT_EQ(messageBoxCalls[0].owner, dialog);
-    EXPECT_EQ(messageBoxCalls[0].text, L"未指定 alpha 蒙版图像。");
+    EXPECT_EQ(messageBoxCalls[0].text, L"\u201Csecond\u201D\uFF1A未指定 alpha 蒙版图像。");  // which of many
     EXPECT_FALSE(messageBoxCalls[0].hasCaption);
     EXPECT_EQ(messageBoxCalls[0].type & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(messageBoxCalls[0].focus, GetDlgItem(dialog, IDC_MASKBROWSE));

@@ -72,8 +72,10 @@ std::wstring ReadPipe(HANDLE pipe)
 }
 
 // Runs the program (Pictavor.com, or Pictavor.exe) with the arguments, each
-// quoted, standard output and error into pipes large enough for all it says.
-CLIRESULT RunProgram(const std::vector<std::wstring>& arguments, const wchar_t* program = L"Pictavor.com")
+// quoted, standard output and error into pipes large enough for all it says;
+// in the folder `current` when given, else in this process's.
+CLIRESULT RunProgram(const std::vector<std::wstring>& arguments, const wchar_t* program = L"Pictavor.com",
+                     const wchar_t* current = nullptr)
 {
     CLIRESULT result;
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
@@ -92,7 +94,7 @@ CLIRESULT RunProgram(const std::vector<std::wstring>& arguments, const wchar_t* 
     for (const std::wstring& argument : arguments) line += L" \"" + argument + L"\"";
     PROCESS_INFORMATION process = {};
     const BOOL started =
-        CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+        CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, current, &startup, &process);
     CloseHandle(outWrite);
     CloseHandle(errWrite);
     if (started) {
@@ -505,16 +507,32 @@ TEST_F(CommandLine, TargetsThatCannotBeWrittenFailWithCode3)
     CLIRESULT run = RunProgram({L"--output", readOnly, rgba});
     SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(run.code, 3u);
-    EXPECT_EQ(run.err.find(L"无法写入图标“read only %s.ico”："), 0u) << Utf8(run.err);
-    EXPECT_GT(run.err.size(), std::wcslen(L"无法写入图标“read only %s.ico”：\r\n"));
+    const std::wstring said = L"无法写入图标“" + readOnly + L"”：";
+    EXPECT_EQ(run.err.find(said), 0u) << Utf8(run.err);
+    EXPECT_GT(run.err.size(), said.size() + 2);
     EXPECT_EQ(ReadWholeFile(readOnly), old);
 
-    const std::wstring missing = folder + L"\\no such folder\\icon.ico";
-    run = RunProgram({L"--output", missing, rgba});
-    EXPECT_EQ(run.code, 3u);
-    EXPECT_NE(run.err.find(L"无法写入图标“icon.ico”"), std::wstring::npos) << Utf8(run.err);
-    EXPECT_EQ(GetFileAttributesW((folder + L"\\no such folder").c_str()), INVALID_FILE_ATTRIBUTES);
-    EXPECT_FALSE(run.sawWindow);
+    // The target is named by its full path, however it was typed, at any length.
+    const std::wstring longFolder = LongFolder(temp);
+    const struct {
+        const char* name;
+        std::wstring output;
+        const wchar_t* current;
+        std::wstring full;
+    } missing[] = {
+        {"full", folder + L"\\no such folder\\icon.ico", nullptr, folder + L"\\no such folder\\icon.ico"},
+        {"relative", L"sub\\..\\no such folder\\icon.ico", folder.c_str(), folder + L"\\no such folder\\icon.ico"},
+        {"longer than 260", longFolder + L"\\x\\..\\no such folder\\icon.ico", nullptr,
+         longFolder + L"\\no such folder\\icon.ico"},
+    };
+    for (const auto& m : missing) {
+        SCOPED_TRACE(m.name);
+        run = RunProgram({L"--output", m.output, rgba}, L"Pictavor.com", m.current);
+        EXPECT_EQ(run.code, 3u);
+        EXPECT_EQ(run.err.find(L"无法写入图标“" + m.full + L"”："), 0u) << Utf8(run.err);
+        EXPECT_EQ(GetFileAttributesW((folder + L"\\no such folder").c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_FALSE(run.sawWindow);
+    }
 }
 
 // Names in scripts outside the code page, in every argument: the image, the

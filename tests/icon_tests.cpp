@@ -1203,7 +1203,7 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     EXPECT_EQ(seen.ofn.Flags, static_cast<DWORD>(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST));
     EXPECT_EQ(std::wstring(seen.ofn.lpstrDefExt), L"ico");
     EXPECT_GE(seen.ofn.nMaxFile, 32768u);
-    EXPECT_EQ(seen.initial, L"*.ico");
+    EXPECT_EQ(seen.initial, L"a.ico");  // the first item's name
     EXPECT_EQ(seen.title, L"创建图标");
     EXPECT_EQ(seen.filter, L"图标文件 (*.ico)|*.ico|光标文件 (*.cur)|*.cur|动画光标文件 (*.ani)|*.ani|所有文件 (*.*)|*.*|");
 
@@ -1398,6 +1398,10 @@ TEST_F(CreateCommand, ImagesLargerThan256AskFirst)
             EXPECT_EQ(box.type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
             for (const wchar_t* said : {L"256", L"图标读取程序", L"“生成标准尺寸...”", L"仍要创建图标吗？"})
                 EXPECT_NE(box.text.find(said), std::wstring::npos) << Utf8(said);
+            const std::wstring row = L"\r\n“large”：" + std::to_wstring(c.width) + L" × " + std::to_wstring(c.height) +
+                                     L"\r\n";
+            EXPECT_NE(box.text.find(row), std::wstring::npos) << Utf8(box.text);
+            EXPECT_EQ(box.text.find(L"small"), std::wstring::npos);
         }
         EXPECT_EQ(saveDialogs, c.writes ? 1 : 0);  // No asks for no file name either
         const std::vector<unsigned char> file = ReadWholeFile(path);
@@ -1411,6 +1415,92 @@ TEST_F(CreateCommand, ImagesLargerThan256AskFirst)
         EXPECT_EQ(U32(file, d[1].offset + 4), static_cast<uint32_t>(c.width));
     }
     DeleteFileW(path.c_str());
+}
+
+// The question names the larger images, one a line with its size: the first
+// ten, then how many more.
+TEST_F(CreateCommand, TheLargeImagesQuestionNamesThem)
+{
+    for (int large : {2, 10, 13}) {
+        SCOPED_TRACE(large);
+        TearDown();
+        SetUp();
+        messageBoxCalls.clear();
+        std::wstring rows;
+        for (int i = 1; i <= large; ++i) {
+            AddItem(L"small", 24, MODE_OPAQUE, 16, 16);
+            const std::wstring title = L"big " + std::to_wstring(i);
+            AddItem(title.c_str(), 24, MODE_OPAQUE, 256 + i, 20);
+            if (i <= 10) rows += L"\r\n“" + title + L"”：" + std::to_wstring(256 + i) + L" × 20";
+        }
+        if (large > 10) rows += L"\r\n……另有 " + std::to_wstring(large - 10) + L" 项";
+        answerMessageBox = [](const MESSAGEBOXCALL&) { return IDNO; };
+        Command(IDC_CREATE);
+        ASSERT_EQ(messageBoxCalls.size(), 1u);
+        EXPECT_NE(messageBoxCalls[0].text.find(L"的图像：" + rows + L"\r\n\r\n图标读取程序"), std::wstring::npos)
+            << Utf8(messageBoxCalls[0].text);
+    }
+}
+
+// The Save dialog offers the file last written; else the first item's file's
+// name, without what the program adds to titles, as an icon; else no name.
+TEST_F(CreateCommand, TheSaveDialogOffersTheLastFileOrTheFirstItemsName)
+{
+    const struct {
+        const wchar_t* title;
+        const wchar_t* offered;
+    } cases[] = {
+        {L"photo.png", L"photo.ico"},
+        {L"app.ico (32 × 32, 8 位)", L"app.ico"},
+        {L"app.ico (256 × 256, PNG)", L"app.ico"},
+        {L"busy (1).ani 第 3 帧 (32 × 32, 32 位)", L"busy (1).ico"},
+        {L"logo.png (48 × 48) (16 × 16)", L"logo.ico"},  // a size of a size
+        {L"photo (1)", L"photo (1).ico"},                // the file's own brackets stay
+        {L"v1.2 draft", L"v1.2 draft.ico"},              // a space after the dot: no extension
+        {L" <a|b>?.bmp", L"ab.ico"},
+        {L"con.bmp", L"*.ico"},  // a device's name
+        {L"??.png", L"*.ico"},
+        {L"..png", L"*.ico"},
+    };
+    std::wstring offered;
+    answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+        offered = RecordFileDialog(ofn).initial;
+        return FALSE;  // cancelled
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Utf8(c.title));
+        TearDown();
+        SetUp();
+        AddItem(c.title, 24, MODE_OPAQUE, 16, 16);
+        AddItem(L"second.png", 24, MODE_OPAQUE, 16, 16);
+        offered.clear();
+        Command(IDC_CREATE);
+        EXPECT_EQ(offered, c.offered);
+    }
+
+    // A file that could not be written is not offered; one written is, until the list is cleared.
+    TearDown();
+    SetUp();
+    AddItem(L"photo.png", 24, MODE_OPAQUE, 16, 16);
+    const std::wstring missing = TempFilePath(L"no such folder\\made.cur"), path = TempFilePath(L"made.cur");
+    for (const std::wstring& target : {missing, path}) {
+        answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+            std::wcscpy(ofn->lpstrFile, target.c_str());
+            return TRUE;
+        };
+        Command(IDC_CREATE);
+        answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
+            offered = RecordFileDialog(ofn).initial;
+            return FALSE;
+        };
+        Command(IDC_CREATE);
+        EXPECT_EQ(offered, target == path ? path.substr(path.rfind(L'\\') + 1) : L"photo.ico") << Utf8(target);
+    }
+    DeleteFileW(path.c_str());
+    Command(IDC_CLEAR);
+    AddItem(L"next.png", 24, MODE_OPAQUE, 16, 16);
+    Command(IDC_CREATE);
+    EXPECT_EQ(offered, L"next.ico");
 }
 
 // The sizes command's items written by Create: every size read back by the

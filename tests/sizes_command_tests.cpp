@@ -170,9 +170,11 @@ TEST_F(SizesCommand, CancelAndFailuresChangeNothing)
          nullptr},
         {"no selection", 32, MODE_ALPHA, 64, 64, false, false, nullptr, nullptr},
         {"alpha mode without an alpha channel", 24, MODE_ALPHA, 64, 64, true, false, nullptr, L"Alpha 通道无效。"},
-        {"alpha mask mode without a mask", 24, MODE_ALPHAMASK, 64, 64, true, false, nullptr, L"未指定 alpha 蒙版图像。"},
+        // Refusals of the item itself name it by its title.
+        {"alpha mask mode without a mask", 24, MODE_ALPHAMASK, 64, 64, true, false, nullptr,
+         L"\u201Csource\u201D\uFF1A未指定 alpha 蒙版图像。"},
         {"smaller than 16", 24, MODE_OPAQUE, 15, 12, true, false, nullptr,
-         L"图像小于 16 × 16 像素，无法生成标准尺寸。"},
+         L"\u201Csource\u201D\uFF1A图像小于 16 × 16 像素，无法生成标准尺寸。"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

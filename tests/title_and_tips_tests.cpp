@@ -43,7 +43,7 @@ TEST_F(MainDialog, TheTitleFollowsTheList)
     Select(0);
     EXPECT_EQ(WindowText(dialog), L"*Pictavor ver. 2.7");
     MarkDocumentWritten(Document());
-    dialogData.target = L"Z:\\out\\app.ico";
+    Document().writtenPath = L"Z:\\out\\app.ico";
     Select(0);
     EXPECT_EQ(WindowText(dialog), L"app.ico - Pictavor ver. 2.7");
     Click(IDC_MODE_OPAQUE);

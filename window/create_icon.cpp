@@ -3,11 +3,13 @@
 
 #include <commdlg.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "document/file_messages.h"
 #include "document/resource_text.h"
+#include "document/suggested_name.h"
 #include "document/write_icon.h"
 #include "icon/ani_reader.h"
 #include "resources/resource.h"
@@ -18,19 +20,61 @@
 
 namespace {
 
-// An entry larger than 256 pixels on a side is written as it is, but icon
-// readers expect at most 256 and many refuse it: the user decides, once.
-bool ConfirmLargeImages(HWND owner)
+// The question names at most this many images; a longer list would not fit the screen.
+constexpr size_t kLargeImagesShown = 10;
+
+// One row of the question: an image's title and size.
+std::wstring LargeImageRow(const std::wstring& format, const std::wstring& title, const BITMAP& info)
 {
-    for (const ICONITEM& item : DialogDocument(owner).items) {
+    std::wstring row(title.size() + format.size() + 32, L'\0');
+    const int length = std::swprintf(&row[0], row.size(), format.c_str(), title.c_str(), static_cast<int>(info.bmWidth),
+                                     static_cast<int>(info.bmHeight));
+    if (length < 0) return title;
+    row.resize(static_cast<size_t>(length));
+    return row;
+}
+
+// The rows of the images larger than 256 pixels on a side, one a line, the
+// first few and then how many more; empty when there is none.
+std::wstring LargeImageRows(const std::vector<ICONITEM>& items)
+{
+    const std::wstring format = LoadResourceText(IDS_LARGEIMAGE_ROW);
+    std::wstring rows;
+    size_t shown = 0, more = 0;
+    for (const ICONITEM& item : items) {
         BITMAP info = {};
         if (!GetObjectW(item.image, sizeof info, &info) || (info.bmWidth <= 256 && info.bmHeight <= 256)) continue;
-        const std::wstring text = LoadResourceText(IDS_ASK_LARGEIMAGES);
-        const std::wstring caption = LoadResourceText(IDS_TITLE_CREATE);
-        return ShowMessageBox(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) ==
-               IDYES;
+        if (shown == kLargeImagesShown) {
+            ++more;
+            continue;
+        }
+        if (shown++) rows += L"\r\n";
+        rows += LargeImageRow(format, item.title, info);
     }
-    return true;
+    if (more) {
+        const std::wstring moreFormat = LoadResourceText(IDS_LARGEIMAGES_MORE);
+        wchar_t line[64] = L"";
+        if (std::swprintf(line, 64, moreFormat.c_str(), static_cast<unsigned>(more)) > 0) {
+            rows += L"\r\n";
+            rows += line;
+        }
+    }
+    return rows;
+}
+
+// An entry larger than 256 pixels on a side is written as it is, but icon
+// readers expect at most 256 and many refuse it: the user decides, once,
+// knowing which images they are.
+bool ConfirmLargeImages(HWND owner)
+{
+    const std::wstring rows = LargeImageRows(DialogDocument(owner).items);
+    if (rows.empty()) return true;
+    std::wstring text = LoadResourceText(IDS_ASK_LARGEIMAGES);
+    // Put in as it stands: a title may hold a "%" of its own.
+    const size_t at = text.find(L"%s");
+    if (at != std::wstring::npos) text.replace(at, 2, rows);
+    const std::wstring caption = LoadResourceText(IDS_TITLE_CREATE);
+    return ShowMessageBox(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 // The Save dialog's kinds of file after icons, in the order of OUTPUTTYPE.
@@ -56,8 +100,11 @@ BOOL CreateIconFile(HWND owner, bool* written)
 {
     if (written) *written = false;
     if (!ConfirmLargeImages(owner)) return TRUE;  // as when cancelled
+    ICONDOCUMENT& document = DialogDocument(owner);
+    // Without a name to offer, the box shows the kind of file, as it always did.
+    const std::wstring suggested = SuggestedFileName(document);
     FILEREQUEST request = {
-        IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", L"*.ico",
+        IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", suggested.empty() ? L"*.ico" : suggested.c_str(),
         OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, true,
     };
     request.moreFilters = kCursorFilters;
@@ -67,7 +114,6 @@ BOOL CreateIconFile(HWND owner, bool* written)
     if (!AskForFiles(owner, request, files, &filterIndex)) return FALSE;
     if (files.empty()) return TRUE;  // cancelled
 
-    const ICONDOCUMENT& document = DialogDocument(owner);
     const std::wstring& path = files[0];
     size_t failed = 0;
     BOOL done = FALSE;
@@ -92,6 +138,7 @@ BOOL CreateIconFile(HWND owner, bool* written)
         ShowMessageBox(owner, CreateFailureText(document, failed, path, error).c_str(), nullptr, MB_ICONERROR);
         return TRUE;
     }
+    document.writtenPath = path;  // the next Create offers the same file
     if (written) *written = true;
     return TRUE;
 }

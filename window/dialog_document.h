@@ -23,7 +23,6 @@ struct MAINDIALOGDATA {
     };
     HFONT guiFont = nullptr;  // of the list and the combo boxes, for the dialog's DPI (window/dpi.h)
     std::wstring programName = {};  // the dialog's caption as made: its title ends in it
-    std::wstring target = {};       // the full path of the file last created, or empty
 };
 
 // Keeps the record in the dialog's DWLP_USER slot.

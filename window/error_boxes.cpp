@@ -4,12 +4,13 @@
 #include <string>
 
 #include "document/error_text.h"
-#include "document/resource_text.h"
+#include "document/file_messages.h"
+#include "resources/resource.h"
 #include "window/modal_services.h"
 
-void ShowStringBox(HWND owner, UINT id)
+void ShowItemError(HWND owner, const std::wstring& title, DWORD error)
 {
-    const std::wstring text = LoadResourceText(id);
+    const std::wstring text = NamedReasonMessage(IDS_ERR_ITEMFAILED, title, error);
     ShowMessageBox(owner, text.c_str(), nullptr, MB_ICONERROR | MB_OK);
 }
 

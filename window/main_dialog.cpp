@@ -264,7 +264,7 @@ BOOL CheckAlphaMasks(HWND dialog)
         SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
         UpdateControls(dialog);
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        ShowStringBox(dialog, IDS_ERR_NOALPHAMASK);
+        ShowItemError(dialog, items[i].title, static_cast<DWORD>(-IDS_ERR_NOALPHAMASK));
         return FALSE;
     }
     return TRUE;
@@ -289,7 +289,6 @@ void OnClearCommand(HWND dialog)
     if (!ConfirmDiscardList(dialog)) return;
     ClearImageList(dialog);
     MarkDocumentWritten(DialogDocument(dialog));
-    DialogData(dialog).target.clear();  // a new list has no file yet
 }
 
 // Runs the command a WM_COMMAND message gives. True when there was one, and

@@ -9,24 +9,9 @@
 #include "imaging/bitmap_utils.h"
 #include "resources/resource.h"
 #include "window/dialog_document.h"
+#include "window/error_boxes.h"
 #include "window/list_commands.h"
 #include "window/sizes_dialog.h"
-
-namespace {
-
-// Whether the item can be read for its mode at all, before the user picks
-// anything. A missing mask is shown where it is missing, as for Create.
-BOOL CheckSource(HWND dialog, const ICONITEM& item, COLORREF customColor)
-{
-    if (item.mode == MODE_ALPHAMASK && !item.mask) {
-        SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        SetLastError(static_cast<DWORD>(-IDS_ERR_NOALPHAMASK));
-        return FALSE;
-    }
-    return MakeSizedImages(item, customColor, nullptr, 0, nullptr);
-}
-
-}  // namespace
 
 BOOL MakeStandardSizes(HWND dialog)
 {
@@ -34,16 +19,24 @@ BOOL MakeStandardSizes(HWND dialog)
     if (selection < 0) return TRUE;
     const size_t index = static_cast<size_t>(selection);
     ICONDOCUMENT& document = DialogDocument(dialog);
-    if (!CheckSource(dialog, document.items[index], document.customColor)) return FALSE;
-    const HBITMAP sourceImage = document.items[index].image;
+    const ICONITEM& selected = document.items[index];
+    // Checked before the user picks anything. A missing mask is shown where it
+    // is missing, and named by the item's title, as for Create.
+    if (selected.mode == MODE_ALPHAMASK && !selected.mask) {
+        SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
+        ShowItemError(dialog, selected.title, static_cast<DWORD>(-IDS_ERR_NOALPHAMASK));
+        return TRUE;
+    }
+    if (!MakeSizedImages(selected, document.customColor, nullptr, 0, nullptr)) return FALSE;
+    const HBITMAP sourceImage = selected.image;
 
     BITMAP info = {};
     GetObjectW(sourceImage, sizeof info, &info);
     SIZESCHOICE choice;
     choice.longerSide = info.bmWidth > info.bmHeight ? info.bmWidth : info.bmHeight;
     if (choice.longerSide < kStandardSides[0]) {
-        SetLastError(static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL));
-        return FALSE;
+        ShowItemError(dialog, selected.title, static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL));
+        return TRUE;
     }
     SetLastError(0);
     const INT_PTR answer = ChooseSizes(dialog, choice);

@@ -6,7 +6,9 @@
 
 // Asks for the sizes (app/sizes_dialog.h), makes them, inserts them where the
 // selected item stands, largest first, removes that item if asked, and
-// selects the last new one. TRUE when done, cancelled, or nothing is
-// selected; FALSE with the last error set, and the list as it was. Throws
-// std::bad_alloc when memory runs out, also with the list as it was.
+// selects the last new one. An item without its mask, or smaller than every
+// size, is refused in an error box that names it by its title. TRUE when
+// done, cancelled, refused, or nothing is selected; FALSE with the last error
+// set, and the list as it was. Throws std::bad_alloc when memory runs out,
+// also with the list as it was.
 BOOL MakeStandardSizes(HWND dialog);

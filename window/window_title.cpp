@@ -17,7 +17,7 @@ void ShowWindowTitle(HWND dialog)
 {
     const MAINDIALOGDATA& data = DialogData(dialog);
     if (data.programName.empty()) return;
-    const std::wstring title = MakeWindowTitle(data.programName, data.target, DocumentHasUnsavedWork(*data.document));
+    const std::wstring title = MakeWindowTitle(data.programName, data.document->writtenPath, DocumentHasUnsavedWork(*data.document));
     const int length = GetWindowTextLengthW(dialog);
     std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
     shown.resize(static_cast<size_t>(GetWindowTextW(dialog, &shown[0], length + 1)));

@@ -1,0 +1,13 @@
+// document/suggested_name.h - the file name the Save dialog offers for the
+// document.
+#pragma once
+
+#include <string>
+
+#include "document/icon_document.h"
+
+// The name of the file the document was last written to; else its first
+// item's file name, without its extension and without the size, depth and
+// frame the program adds to titles, with ".ico". Characters that no file name
+// may hold are left out. Empty when no usable name is left, or there is no item.
+std::wstring SuggestedFileName(const ICONDOCUMENT& document);
