@@ -7,6 +7,7 @@
 #include "document/resource_text.h"
 #include "resources/resource.h"
 #include "window/app_state.h"
+#include "window/clipped_text_tip.h"
 #include "window/list_extent.h"
 #include "window/modal_services.h"
 
@@ -46,8 +47,16 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         if (!FillGroupList(dialog, *chooser->groups)) {
             chooser->outOfMemory = true;
             EndDialog(dialog, IDABORT);
+            return TRUE;
+        }
+        {
+            const int clippable[] = {IDC_GROUPLIST};
+            AddClippedTextTips(dialog, clippable, 1);
         }
         return TRUE;
+    case WM_NOTIFY:
+        AnswerClippedTextTip(reinterpret_cast<const NMHDR*>(lParam));
+        return FALSE;
     case WM_COMMAND: {
         const bool doubleClick = LOWORD(wParam) == IDC_GROUPLIST && HIWORD(wParam) == LBN_DBLCLK;
         if (LOWORD(wParam) == IDOK || doubleClick) {
