@@ -83,7 +83,8 @@ bool IsDeviceName(const std::wstring& name)
 std::wstring SuggestedFileName(const ICONDOCUMENT& document)
 {
     const std::wstring& written = document.writtenPath;
-    if (!written.empty()) return written.substr(written.find_last_of(L"\\/") + 1);
+    // The whole path: the dialog opens in that file's folder.
+    if (!written.empty()) return written;
     if (document.items.empty()) return std::wstring();
 
     std::wstring name = FileTitleOf(document.items[0].title);

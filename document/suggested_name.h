@@ -6,7 +6,7 @@
 
 #include "document/icon_document.h"
 
-// The name of the file the document was last written to; else its first
+// The file the document was last written to, by its full path; else its first
 // item's file name, without its extension and without the size, depth and
 // frame the program adds to titles, with ".ico". Characters that no file name
 // may hold are left out. Empty when no usable name is left, or there is no item.

@@ -1494,7 +1494,7 @@ TEST_F(CreateCommand, TheSaveDialogOffersTheLastFileOrTheFirstItemsName)
             return FALSE;
         };
         Command(IDC_CREATE);
-        EXPECT_EQ(offered, target == path ? path.substr(path.rfind(L'\\') + 1) : L"photo.ico") << Utf8(target);
+        EXPECT_EQ(offered, target == path ? path : L"photo.ico") << Utf8(target);
     }
     DeleteFileW(path.c_str());
     Command(IDC_CLEAR);
