@@ -180,8 +180,44 @@ TEST_F(MainDialog, NoControlCoversAnotherAndEveryTextFits)
     EXPECT_EQ(frame->text, L"预览");
     EXPECT_GE(side, (frame->rect.right - frame->rect.left) * 2 / 3);
     EXPECT_GE(side, ScaleForDpi(kPreviewSide, dpi) * 9 / 10);
-    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETITEMHEIGHT, 0, 0), ColorItemHeight(dialog));
-    EXPECT_GE(ColorItemHeight(dialog), ScaleForDpi(14, dpi));
+    EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETITEMHEIGHT, 0, 0), ColorItemHeight(dpi));
+    EXPECT_GE(ColorItemHeight(dpi), ScaleForDpi(14, dpi));
+}
+
+// Moved to a screen of another DPI, the dialog takes the size the system
+// suggests, and its list, combo boxes and colour rows the new DPI's font and
+// height; back again, the stock font, and no font is left behind.
+TEST_F(MainDialog, MovedToAScreenOfAnotherDpiItFollows)
+{
+    const UINT dpi = WindowDpi(dialog);
+    LOGFONTW stock = {};
+    GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof stock, &stock);
+    RECT home;
+    GetWindowRect(dialog, &home);
+    const size_t capacity = GdiCapacity();
+    for (int round = 0; round < 3; ++round) {
+        RECT suggested = {home.left + 10, home.top + 20, home.left + 10 + (home.right - home.left) * 3 / 2,
+                          home.top + 20 + (home.bottom - home.top) * 3 / 2};
+        const UINT higher = dpi * 3 / 2;
+        SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(higher, higher), reinterpret_cast<LPARAM>(&suggested));
+        RECT now;
+        GetWindowRect(dialog, &now);
+        EXPECT_TRUE(EqualRect(&now, &suggested));
+        for (int id : {IDC_IMAGELIST, IDC_CORNER, IDC_COLOR}) {
+            LOGFONTW font = {};
+            GetObjectW(reinterpret_cast<HFONT>(SendDlgItemMessageW(dialog, id, WM_GETFONT, 0, 0)), sizeof font, &font);
+            EXPECT_EQ(font.lfHeight, MulDiv(stock.lfHeight, static_cast<int>(higher), static_cast<int>(dpi))) << id;
+        }
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETITEMHEIGHT, 0, 0), ColorItemHeight(higher));
+        EXPECT_GT(ColorItemHeight(higher), ColorItemHeight(dpi));
+
+        SendMessageW(dialog, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&home));
+        for (int id : {IDC_IMAGELIST, IDC_CORNER, IDC_COLOR})
+            EXPECT_EQ(SendDlgItemMessageW(dialog, id, WM_GETFONT, 0, 0),
+                      reinterpret_cast<LRESULT>(GetStockObject(DEFAULT_GUI_FONT)));
+        EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETITEMHEIGHT, 0, 0), ColorItemHeight(dpi));
+    }
+    EXPECT_EQ(GdiCapacity(), capacity);
 }
 
 TEST(Dpi, TheDialogHoldsAt120144And192Dpi)

@@ -260,4 +260,27 @@ TEST(Preview, ImageIsLeftAsItWas)
     EXPECT_EQ(CreatePreview(reinterpret_cast<HBITMAP>(GetStockObject(WHITE_BRUSH)), 90, 90), nullptr);
 }
 
+// A larger preview (a higher DPI) has a board of larger squares: 8 pixels at
+// 90, as many more as the preview is larger, never fewer than 8.
+TEST(Preview, TheCheckerboardGrowsWithThePreview)
+{
+    ScopedGdiObject<HBITMAP> image(MakeSection(4, 4, 32));
+    memset(SectionBits(image.handle), 0, 64);  // wholly transparent: the board alone
+    const struct {
+        int side, square;
+    } cases[] = {{60, 8}, {90, 8}, {105, 9}, {135, 12}, {180, 16}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.side);
+        ScopedGdiObject<HBITMAP> preview(CreatePreview(image.handle, c.side, c.side));
+        ASSERT_NE(preview.handle, nullptr);
+        int wrong = 0;
+        for (int y = 0; y < c.side; ++y)
+            for (int x = 0; x < c.side; ++x) {
+                const unsigned char board = ((x / c.square + y / c.square) & 1) ? 136 : 255;
+                wrong += PixelAt(preview.handle, x, y)[1] != board;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 }  // namespace

@@ -49,9 +49,8 @@ void RedrawColorCombo(HWND dialog)
 
 }  // namespace
 
-int ColorItemHeight(HWND dialog)
+int ColorItemHeight(UINT dpi)
 {
-    const UINT dpi = WindowDpi(dialog);
     HFONT font = CreateGuiFont(dpi);
     SIZE size = {};
     {
@@ -67,7 +66,7 @@ int ColorItemHeight(HWND dialog)
 
 void MeasureColorItem(HWND dialog, MEASUREITEMSTRUCT* measure)
 {
-    measure->itemHeight = static_cast<UINT>(ColorItemHeight(dialog));
+    measure->itemHeight = static_cast<UINT>(ColorItemHeight(WindowDpi(dialog)));
 }
 
 void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw)

@@ -5,8 +5,8 @@
 #include <windows.h>
 
 // The colour box's items are as high as "Ag" in its font and four pixels
-// more, both at the dialog's DPI.
-int ColorItemHeight(HWND dialog);
+// more, both at `dpi`.
+int ColorItemHeight(UINT dpi);
 void MeasureColorItem(HWND dialog, MEASUREITEMSTRUCT* measure);
 void DrawColorItem(HWND dialog, const DRAWITEMSTRUCT* draw);
 

@@ -24,10 +24,10 @@ int PreviewFrameSide(HWND dialog)
     return side > 0 ? side : kPreviewSide;
 }
 
-void FitDialogToDpi(HWND dialog)
+void FitDialogToDpi(HWND dialog, UINT dpi)
 {
     MAINDIALOGDATA& data = DialogData(dialog);
-    HFONT font = CreateGuiFont(WindowDpi(dialog));
+    HFONT font = CreateGuiFont(dpi);
     if (font != data.guiFont) {
         for (int id : {IDC_IMAGELIST, IDC_CORNER, IDC_COLOR})
             SendDlgItemMessageW(dialog, id, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
@@ -36,7 +36,7 @@ void FitDialogToDpi(HWND dialog)
     }
 
     // The box measured its items when it was made; after a move they are measured again.
-    const int itemHeight = ColorItemHeight(dialog);
+    const int itemHeight = ColorItemHeight(dpi);
     for (WPARAM which : {static_cast<WPARAM>(-1), static_cast<WPARAM>(0)})
         if (SendDlgItemMessageW(dialog, IDC_COLOR, CB_GETITEMHEIGHT, which, 0) != itemHeight)
             SendDlgItemMessageW(dialog, IDC_COLOR, CB_SETITEMHEIGHT, which, itemHeight);

@@ -195,7 +195,7 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
     // The colour combo box holds no strings: each entry's data is its row of the colour table.
     for (int row = 0; row <= kCustomColorIndex; ++row) SendMessageW(color, CB_ADDSTRING, 0, row);
 
-    FitDialogToDpi(dialog);
+    FitDialogToDpi(dialog, WindowDpi(dialog));
     SendMessageW(corner, CB_SETCURSEL, 0, 0);
     SendMessageW(color, CB_SETCURSEL, 0, 0);
 
@@ -454,7 +454,7 @@ INT_PTR CALLBACK MainDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         SetWindowPos(dialog, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
                      suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
         RunCommand(dialog, [&] {
-            FitDialogToDpi(dialog);
+            FitDialogToDpi(dialog, HIWORD(wParam));
             return true;
         });
         SetWindowLongPtrW(dialog, DWLP_MSGRESULT, 0);
