@@ -12,6 +12,7 @@
 #include "resources/resource.h"
 #include "support/dialog_fixture.h"
 #include "support/test_support.h"
+#include "window/app_state.h"
 #include "window/color_combo.h"
 #include "window/dialog_dpi.h"
 #include "window/dpi.h"
@@ -184,6 +185,41 @@ TEST_F(MainDialog, NoControlCoversAnotherAndEveryTextFits)
     EXPECT_GE(ColorItemHeight(dpi), ScaleForDpi(14, dpi));
 }
 
+INT_PTR CALLBACK PlainDialogProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+LRESULT CALLBACK PlainPictureProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// The other dialogs, as their templates lay them out at this DPI (run again
+// at 120, 144 and 192 DPI by the test below).
+TEST(Dialogs, NoControlCoversAnotherAndEveryTextFits)
+{
+    appInstance = GetModuleHandleW(nullptr);
+    // The hot spot dialog's picture control, for its place alone; gone again
+    // afterwards, so that the real one is registered when that dialog is shown.
+    WNDCLASSW picture = {};
+    picture.lpfnWndProc = PlainPictureProc;
+    picture.hInstance = appInstance;
+    picture.lpszClassName = L"PictavorHotspotPicture";
+    const bool registered = !GetClassInfoW(appInstance, picture.lpszClassName, &picture) && RegisterClassW(&picture);
+    for (int id : {IDD_SIZES, IDD_CHOOSEICON, IDD_HOTSPOT, IDD_RATE}) {
+        SCOPED_TRACE(testing::Message() << "dialog " << id);
+        HWND dialog = CreateDialogParamW(appInstance, MAKEINTRESOURCEW(id), nullptr, PlainDialogProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        const UINT dpi = WindowDpi(dialog);
+        if (ExpectedDpi()) {
+            EXPECT_EQ(dpi, ExpectedDpi());
+        }
+        const std::vector<CONTROLBOX> controls = Controls(dialog);
+        EXPECT_EQ(OverlapFaults(controls), std::vector<std::string>{});
+        EXPECT_EQ(TextFaults(controls, dpi), std::vector<std::string>{});
+        DestroyWindow(dialog);
+    }
+    if (registered) UnregisterClassW(L"PictavorHotspotPicture", appInstance);
+}
+
 // Moved to a screen of another DPI, the dialog takes the size the system
 // suggests, and its list, combo boxes and colour rows the new DPI's font and
 // height; back again, the stock font, and no font is left behind.
@@ -231,7 +267,7 @@ TEST(Dpi, TheDialogHoldsAt120144And192Dpi)
         SetEnvironmentVariableW(L"PICTAVOR_TEST_DPI", std::to_wstring(dpi).c_str());
         std::wstring line = L"\"" + std::wstring(self) +
                             L"\" --gtest_filter=MainDialog.NoControlCoversAnotherAndEveryTextFits:"
-                            L"MainDialog.EachAccessKeyReachesItsOwnControl";
+                            L"MainDialog.EachAccessKeyReachesItsOwnControl:Dialogs.NoControlCoversAnotherAndEveryTextFits";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         RUNNING running;
