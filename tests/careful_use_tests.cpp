@@ -406,7 +406,9 @@ TEST_F(CarefulUse, PickingFromThePreviewFindsTheImagesPixel)
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
         item.colorIndex = kCustomColorIndex;
         Select(0);
-        POINT at = {c.x, c.y};
+        // The points are those of a 90 x 90 preview; at a higher DPI the preview is larger.
+        const int side = Document().previewSide;
+        POINT at = {c.x * side / kPreviewSide, c.y * side / kPreviewSide};
         ClientToScreen(GetDlgItem(dialog, IDC_PREVIEW), &at);
         SetCursorPos(at.x, at.y);
         Command(IDC_PREVIEW, STN_CLICKED);

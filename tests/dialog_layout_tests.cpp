@@ -1,7 +1,8 @@
-// tests/dialog_layout_tests.cpp - the main dialog at every DPI: no control
-// covers another, every text fits its control, the preview fills its frame
-// and the keys reach their controls; in this process at 96, 120, 144 and
-// 192 DPI, and in the real program at 96 and 144 DPI.
+// tests/dialog_layout_tests.cpp - the dialogs at every DPI: no control
+// covers another, every text fits its control, the preview fills its frame,
+// picking from it finds the image's pixel and the keys reach their controls;
+// in this process at 96, 120, 144 and 192 DPI, and in the real program at 96
+// and 144 DPI.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -267,7 +268,8 @@ TEST(Dpi, TheDialogHoldsAt120144And192Dpi)
         SetEnvironmentVariableW(L"PICTAVOR_TEST_DPI", std::to_wstring(dpi).c_str());
         std::wstring line = L"\"" + std::wstring(self) +
                             L"\" --gtest_filter=MainDialog.NoControlCoversAnotherAndEveryTextFits:"
-                            L"MainDialog.EachAccessKeyReachesItsOwnControl:Dialogs.NoControlCoversAnotherAndEveryTextFits";
+                            L"MainDialog.EachAccessKeyReachesItsOwnControl:Dialogs.NoControlCoversAnotherAndEveryTextFits:"
+                            L"CarefulUse.PickingFromThePreviewFindsTheImagesPixel";
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         RUNNING running;
