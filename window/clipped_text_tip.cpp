@@ -7,6 +7,8 @@
 
 #include "model/win32_holders.h"
 #include "window/app_state.h"
+#include "window/list_extent.h"
+#include "window/window_text.h"
 
 namespace {
 
@@ -55,19 +57,15 @@ std::wstring ClippedTextAt(HWND control, POINT point)
     RECT client;
     GetClientRect(control, &client);
     if (!IsListBox(control)) {
-        const int length = GetWindowTextLengthW(control);
-        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-        text.resize(static_cast<size_t>(GetWindowTextW(control, &text[0], length + 1)));
+        const std::wstring text = WindowString(control);
         return TextWidth(control, text) > client.right ? text : std::wstring();
     }
     const LRESULT at = SendMessageW(control, LB_ITEMFROMPOINT, 0, MAKELPARAM(point.x, point.y));
     if (HIWORD(at) != 0) return std::wstring();  // below the last row
-    const LRESULT length = SendMessageW(control, LB_GETTEXTLEN, LOWORD(at), 0);
-    if (length == LB_ERR || length <= 0) return std::wstring();
-    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
-    text.resize(static_cast<size_t>(SendMessageW(control, LB_GETTEXT, LOWORD(at), reinterpret_cast<LPARAM>(&text[0]))));
+    const std::wstring text = ListRowText(control, LOWORD(at));
+    if (text.empty()) return text;
     // Scrolled sideways, its start is hidden; else its end may be.
-    const bool clipped = GetScrollPos(control, SB_HORZ) > 0 || TextWidth(control, text) + 3 > client.right;
+    const bool clipped = GetScrollPos(control, SB_HORZ) > 0 || TextWidth(control, text) + ListTextMargin() > client.right;
     return clipped ? text : std::wstring();
 }
 

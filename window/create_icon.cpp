@@ -96,9 +96,8 @@ std::wstring CreateFailureText(const ICONDOCUMENT& document, size_t failed, cons
 
 }  // namespace
 
-BOOL CreateIconFile(HWND owner, bool* written)
+BOOL CreateIconFile(HWND owner)
 {
-    if (written) *written = false;
     if (!ConfirmLargeImages(owner)) return TRUE;  // as when cancelled
     ICONDOCUMENT& document = DialogDocument(owner);
     // Without a name to offer, the box shows the kind of file, as it always did.
@@ -138,7 +137,7 @@ BOOL CreateIconFile(HWND owner, bool* written)
         ShowMessageBox(owner, CreateFailureText(document, failed, path, error).c_str(), nullptr, MB_ICONERROR);
         return TRUE;
     }
+    MarkDocumentWritten(document);
     document.writtenPath = path;  // the next Create offers the same file
-    if (written) *written = true;
     return TRUE;
 }

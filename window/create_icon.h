@@ -14,6 +14,6 @@
 // be built, or a file that can't be written, is told in a box naming the item
 // or the file's full path. TRUE when written, when the user cancelled or said
 // no and when the failure was told; FALSE with the last error set when a
-// dialog failed.
-// `written`, when given, tells a written file from the rest.
-BOOL CreateIconFile(HWND owner, bool* written = nullptr);
+// dialog failed. A written file is the document's as last written, and the
+// file the next Create offers.
+BOOL CreateIconFile(HWND owner);

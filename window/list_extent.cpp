@@ -4,6 +4,7 @@
 #include <string>
 
 #include "model/win32_holders.h"
+#include "window/window_text.h"
 
 void FitListExtent(HWND list)
 {
@@ -13,17 +14,15 @@ void FitListExtent(HWND list)
     if (!dc.dc) return;
     ScopedSelectObject font(dc.dc, reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
     LONG widest = 0;
-    std::wstring text;
     for (LRESULT i = 0; i < count; ++i) {
-        const LRESULT length = SendMessageW(list, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        if (length <= 0) continue;
-        text.assign(static_cast<size_t>(length) + 1, L'\0');
-        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&text[0]));
+        const std::wstring text = ListRowText(list, static_cast<WPARAM>(i));
         SIZE size = {};
-        if (GetTextExtentPoint32W(dc.dc, text.c_str(), static_cast<int>(length), &size) && size.cx > widest)
+        if (!text.empty() && GetTextExtentPoint32W(dc.dc, text.c_str(), static_cast<int>(text.size()), &size) &&
+            size.cx > widest)
             widest = size.cx;
     }
-    // The list draws its texts a few pixels in from its edge.
-    const LONG margin = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest ? widest + margin : 0), 0);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest ? widest + ListTextMargin() : 0), 0);
 }
+
+// The list draws its texts a few pixels in from its edge.
+int ListTextMargin() { return 2 * GetSystemMetrics(SM_CXEDGE) + 4; }

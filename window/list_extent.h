@@ -8,3 +8,7 @@
 // (the list needs WS_HSCROLL; the bar shows only while a text is wider than
 // the list).
 void FitListExtent(HWND list);
+
+// The room a list box leaves beside its texts, in pixels: a text and this
+// margin wider than the list is clipped.
+int ListTextMargin();

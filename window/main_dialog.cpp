@@ -29,6 +29,7 @@
 #include "window/list_extent.h"
 #include "window/sizes_command.h"
 #include "window/unsaved_list.h"
+#include "window/window_text.h"
 #include "window/window_title.h"
 
 static_assert(MODE_EDGE == IDC_MODE_EDGE && MODE_COLOR == IDC_MODE_COLOR && MODE_ALPHAMASK == IDC_MODE_ALPHAMASK &&
@@ -107,11 +108,7 @@ void SelectComboItem(HWND dialog, int id, int index)
 
 void SetItemText(HWND dialog, int id, const std::wstring& text)
 {
-    HWND control = Control(dialog, id);
-    const int length = GetWindowTextLengthW(control);
-    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
-    shown.resize(static_cast<size_t>(GetWindowTextW(control, &shown[0], length + 1)));
-    if (shown != text) SetWindowTextW(control, text.c_str());
+    SetWindowStringIfChanged(Control(dialog, id), text);
 }
 
 void ShowPreview(HWND dialog, HBITMAP preview)
@@ -183,9 +180,7 @@ void InitMainDialog(HWND dialog, MAINDIALOGDATA* data)
 {
     mainDialog = dialog;
     SetDialogData(dialog, data);
-    const int length = GetWindowTextLengthW(dialog);
-    data->programName.assign(static_cast<size_t>(length) + 1, L'\0');
-    data->programName.resize(static_cast<size_t>(GetWindowTextW(dialog, &data->programName[0], length + 1)));
+    data->programName = WindowString(dialog);
     const std::vector<std::wstring>* files = data->files;
 
     HWND corner = GetDlgItem(dialog, IDC_CORNER);
@@ -273,9 +268,7 @@ BOOL CheckAlphaMasks(HWND dialog)
 void OnCreateCommand(HWND dialog)
 {
     if (!CheckAlphaMasks(dialog)) return;
-    bool written = false;
-    if (!CreateIconFile(dialog, &written)) ShowLastError(dialog);
-    if (written) MarkDocumentWritten(DialogDocument(dialog));
+    if (!CreateIconFile(dialog)) ShowLastError(dialog);
 }
 
 // Exit, Esc and the close box: a list with unsaved work goes only when the user says so.

@@ -2,6 +2,7 @@
 #include "window/window_title.h"
 
 #include "window/dialog_document.h"
+#include "window/window_text.h"
 
 std::wstring MakeWindowTitle(const std::wstring& programName, const std::wstring& target, bool unsaved)
 {
@@ -18,8 +19,5 @@ void ShowWindowTitle(HWND dialog)
     const MAINDIALOGDATA& data = DialogData(dialog);
     if (data.programName.empty()) return;
     const std::wstring title = MakeWindowTitle(data.programName, data.document->writtenPath, DocumentHasUnsavedWork(*data.document));
-    const int length = GetWindowTextLengthW(dialog);
-    std::wstring shown(static_cast<size_t>(length) + 1, L'\0');
-    shown.resize(static_cast<size_t>(GetWindowTextW(dialog, &shown[0], length + 1)));
-    if (shown != title) SetWindowTextW(dialog, title.c_str());
+    SetWindowStringIfChanged(dialog, title);
 }
