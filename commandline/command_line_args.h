@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/failure.h"
+
 // What a command line asks for.
 enum CLIACTION {
     CLI_WINDOW,  // no --output, --list or --help: the window opens with the files
@@ -47,12 +49,13 @@ struct CLIREQUEST {
 };
 
 // Whether the arguments (after the program's name) ask for the command line
-// rather than the window: one of them is --output, --list or --help.
+// rather than the window: one of them is --output, --list or --help (the
+// options the table marks so).
 bool IsCommandLineRequest(const std::vector<std::wstring>& arguments);
 
-// Reads the arguments after the program's name. FALSE with the message for
-// the user in `message` when the command line is wrong (exit code 1).
-BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& request, std::wstring& message);
+// Reads the arguments after the program's name, by the table of options.
+// FALSE with what is wrong in `failure` when the command line is wrong (exit code 1).
+BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& request, FAILURE& failure);
 
 // The arguments a command line gives after the program's own name, split as
 // the system splits every command line: blanks and tabs separate, double

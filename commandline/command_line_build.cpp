@@ -5,44 +5,23 @@
 #include <string>
 #include <vector>
 
+#include "commandline/command_line_options.h"
 #include "document/add_file.h"
-#include "document/error_text.h"
-#include "document/file_messages.h"
+#include "document/failure.h"
 #include "document/icon_document.h"
 #include "document/item_settings.h"
-#include "document/resource_text.h"
 #include "document/sized_items.h"
 #include "document/write_icon.h"
 #include "icon/sized_images.h"
 #include "model/colors.h"
-#include "model/system_path.h"
 #include "resources/resource.h"
 
 namespace {
 
-void AddLine(std::wstring& messages, const std::wstring& line) { messages += line + L"\r\n"; }
-
-// A message of the table that names the file: in place of its "%s", or before
-// a message that has none.
-std::wstring NamedMessage(UINT id, LPCWSTR path, const std::vector<std::wstring>& batch)
+// Tells the failure on a line of its own.
+void Tell(std::wstring& messages, const FAILURE& failure, const std::vector<std::wstring>& batch)
 {
-    std::wstring text = LoadResourceText(id);
-    if (text.find(L"%s") != std::wstring::npos) return FileMessage(id, path, batch);
-    return L"\u201C" + FileNameForMessage(path, batch) + L"\u201D\uFF1A" + text;
-}
-
-// A message naming the file, then the system's reason for `error`.
-std::wstring Message2(UINT id, LPCWSTR path, DWORD error, const std::vector<std::wstring>& batch)
-{
-    return NamedReasonMessage(id, FileNameForMessage(path, batch), error);
-}
-
-// The target by its full path, whatever folder it was given in, so that the
-// user finds it; as given when the system makes none.
-std::wstring TargetName(const std::wstring& output)
-{
-    const std::wstring full = FullPath(output.c_str());
-    return full.empty() ? output : full;
+    messages += FailureText(failure, batch) + L"\r\n";
 }
 
 // The settings given before the image, as the window's controls give them, for
@@ -54,7 +33,7 @@ int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, c
         BITMAP info = {};
         GetObjectW(document.items[index].image, sizeof info, &info);
         if (info.bmBitsPixel != 32) {  // the window offers the mode only for 32-bit images
-            AddLine(messages, FileMessage(IDS_CLI_NOALPHA, image.path.c_str(), batch));
+            Tell(messages, SubjectFailure(IDS_CLI_NOALPHA, SUBJECT_FILE, image.path), batch);
             return CLIEXIT_NOT_WRITTEN;
         }
     }
@@ -64,11 +43,9 @@ int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, c
     case MODE_COLOR: SetDocumentItemColor(document, index, image.colorIndex); break;
     default: SetDocumentItemMode(document, index, image.mode); break;
     }
-    DWORD error = 0;
-    if (image.mode == MODE_ALPHAMASK && !SetDocumentItemMask(document, index, image.mask.c_str(), &error)) {
-        AddLine(messages, error == static_cast<DWORD>(-IDS_ERR_MASKSIZE)
-                              ? FileMessage(IDS_ERR_MASKSIZE, image.mask.c_str(), batch)
-                              : FileErrorText(image.mask.c_str(), error, batch));
+    FAILURE failure;
+    if (image.mode == MODE_ALPHAMASK && !SetDocumentItemMask(document, index, image.mask.c_str(), &failure)) {
+        Tell(messages, failure, batch);
         return CLIEXIT_UNREADABLE;
     }
     // --png or --no-png, as the check box gives it.
@@ -83,9 +60,10 @@ bool SetHotspots(const CLIIMAGE& image, ICONDOCUMENT& document, size_t first, si
 {
     for (size_t k = first; k < first + count; ++k)
         if (!SetDocumentItemHotspot(document, k, image.hotspotX, image.hotspotY)) {
-            AddLine(messages, FileMessage(IDS_CLI_HOTSPOTOUTSIDE, image.path.c_str(), batch) + L"\uFF08--hotspot " +
-                                  std::to_wstring(image.hotspotX) + L"," + std::to_wstring(image.hotspotY) +
-                                  L"\uFF09");
+            FAILURE failure = SubjectFailure(IDS_CLI_HOTSPOTOUTSIDE, SUBJECT_FILE, image.path);
+            failure.detail = FindOption(L"--hotspot")->name + std::wstring(L" ") + std::to_wstring(image.hotspotX) +
+                             L"," + std::to_wstring(image.hotspotY);
+            Tell(messages, failure, batch);
             return false;
         }
     return true;
@@ -124,13 +102,16 @@ int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, ADDRESULT& added,
     for (int side : image.sides)
         if (!image.sidesUpToImage || side <= longerSide) sides.push_back(side);
     if (sides.empty() || longerSide < sides.front()) {
-        AddLine(messages, NamedMessage(longerSide < kStandardSides[0] ? IDS_ERR_SIZESTOOSMALL : IDS_CLI_SIZESTOOLARGE,
-                                       image.path.c_str(), batch));
+        Tell(messages,
+             longerSide < kStandardSides[0]
+                 ? SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_FILE, image.path, static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL))
+                 : SubjectFailure(IDS_CLI_SIZESTOOLARGE, SUBJECT_FILE, image.path),
+             batch);
         return CLIEXIT_NOT_WRITTEN;
     }
     std::vector<ICONITEM> sized;
     if (!MakeSizedItems(document.items[source], document.customColor, sides, sized, document.previewSide)) {
-        AddLine(messages, Message2(IDS_CLI_BUILDFAILED, image.path.c_str(), GetLastError(), batch));
+        Tell(messages, SubjectFailure(IDS_CLI_BUILDFAILED, SUBJECT_FILE, image.path, LastErrorOrNoMemory()), batch);
         return CLIEXIT_NOT_WRITTEN;
     }
     for (size_t i = added.count; i-- > 0;) RemoveImageItem(document, added.first + i);
@@ -148,16 +129,14 @@ int MakeSizes(const CLIIMAGE& image, ICONDOCUMENT& document, ADDRESULT& added,
     return CLIEXIT_WRITTEN;
 }
 
-// Writes the document as the output's extension asks: an icon, a cursor, or
-// an animated cursor whose frames are `frames`.
-BOOL WriteOutput(const ICONDOCUMENT& document, const CLIREQUEST& request, const std::vector<DOCUMENTFRAME>& frames,
-                 size_t* failed)
+// A failure to write the document, told by what the command line was given:
+// the image an item was made from, or the file --output names.
+FAILURE WriteFailure(const FAILURE& failure, const CLIREQUEST& request, const std::vector<size_t>& sources)
 {
-    switch (OutputTypeOfPath(request.output.c_str())) {
-    case OUTPUT_CURSOR: return WriteCursorDocument(document, request.output.c_str(), failed);
-    case OUTPUT_ANIMATED_CURSOR: return WriteAnimatedCursorDocument(document, request.output.c_str(), frames, failed);
-    default: return WriteIconDocument(document, request.output.c_str(), failed);
-    }
+    if (failure.item < sources.size())
+        return SubjectFailure(IDS_CLI_BUILDFAILED, SUBJECT_FILE, request.images[sources[failure.item]].path,
+                              failure.reason);
+    return SubjectFailure(IDS_CLI_WRITEFAILED, SUBJECT_TARGET, request.output, failure.reason);
 }
 
 }  // namespace
@@ -180,11 +159,13 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
         for (size_t i = 0; i < request.images.size(); ++i) {
             const CLIIMAGE& image = request.images[i];
             ADDRESULT added;
-            if (!AddFileToDocument(document, image.path.c_str(), nullptr, nullptr, &added)) {
-                AddLine(messages, FileErrorText(image.path.c_str(), added.error, batch));
-                return CLIEXIT_UNREADABLE;
+            FAILURE failure;
+            if (AddFileToDocument(document, image.path.c_str(), nullptr, nullptr, &added, &failure) != OUTCOME_DONE) {
+                Tell(messages, failure, batch);
+                // A file is named when it could not be read; the reason alone is the program's own failure.
+                return failure.message ? CLIEXIT_UNREADABLE : CLIEXIT_NOT_WRITTEN;
             }
-            if (added.refused) AddLine(messages, SkippedEntriesText(image.path.c_str(), added.refused, batch));
+            if (added.refused) Tell(messages, SkippedEntriesFailure(image.path.c_str(), added.refused), batch);
             if (image.mode == MODE_COLOR && image.colorIndex == kCustomColorIndex)
                 SetDocumentCustomColor(document, image.color);
             for (size_t k = added.first; k < added.first + added.count; ++k) {
@@ -207,18 +188,15 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
 
         // Images larger than 256 are written as they are: the command line
         // asked for them, and no one is there to answer the window's question.
-        size_t failed = 0;
-        if (!WriteOutput(document, request, frames, &failed)) {
-            const DWORD error = GetLastError();
-            if (failed < document.items.size())
-                AddLine(messages, Message2(IDS_CLI_BUILDFAILED, request.images[sources[failed]].path.c_str(), error, batch));
-            else
-                AddLine(messages, NamedReasonMessage(IDS_CLI_WRITEFAILED, TargetName(request.output), error));
+        FAILURE failure;
+        if (!WriteDocument(document, request.output.c_str(), OutputTypeOfPath(request.output.c_str()), frames,
+                           &failure)) {
+            Tell(messages, WriteFailure(failure, request, sources), batch);
             return CLIEXIT_NOT_WRITTEN;
         }
         return CLIEXIT_WRITTEN;
     } catch (const std::bad_alloc&) {
-        AddLine(messages, LastErrorText(ERROR_NOT_ENOUGH_MEMORY));
+        Tell(messages, ReasonFailure(ERROR_NOT_ENOUGH_MEMORY), batch);
         return CLIEXIT_NOT_WRITTEN;
     }
 }

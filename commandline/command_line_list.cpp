@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "commandline/command_line_args.h"
-#include "document/file_messages.h"
+#include "document/add_file.h"
+#include "document/failure.h"
 #include "document/read_added_file.h"
 #include "document/resource_text.h"
 #include "icon/icon_reader.h"
@@ -48,19 +49,22 @@ void AddLine(std::wstring& out, size_t index, const ENTRYLINE& line, const std::
 // The line of an entry Add skips: its index and why, by the error's name.
 void AddRefusedLine(std::wstring& out, size_t index, ICONERROR why)
 {
-    std::wstring text = LoadResourceText(IDS_CLI_REFUSEDENTRY);
-    const size_t number = text.find(L"%u");
-    if (number != std::wstring::npos) text.replace(number, 2, std::to_wstring(index));
     const std::string name = IconErrorName(why) + (sizeof "ICONERR_" - 1);
-    const size_t reason = text.find(L"%s");
-    if (reason != std::wstring::npos) text.replace(reason, 2, std::wstring(name.begin(), name.end()));
-    out += text + L"\r\n";
+    out += FormatText(IDS_CLI_REFUSEDENTRY, {std::to_wstring(index), std::wstring(name.begin(), name.end())}) + L"\r\n";
 }
 
-int Failure(LPCWSTR path, DWORD error, std::wstring& messages)
+void Tell(std::wstring& messages, const FAILURE& failure) { messages += FailureText(failure) + L"\r\n"; }
+
+int Failure(const FAILURE& failure, std::wstring& messages)
 {
-    messages += FileErrorText(path, error, {}) + L"\r\n";
+    Tell(messages, failure);
     return CLIEXIT_UNREADABLE;
+}
+
+// A file Add reads whose entries the listing can't match to its directory.
+int NotAnImage(LPCWSTR path, std::wstring& messages)
+{
+    return Failure(SubjectFailure(IDS_ERR_NOTANIMAGE, SUBJECT_FILE, path), messages);
 }
 
 // The lines of the icon or cursor file `bytes`, whose entries Add's reader
@@ -89,15 +93,15 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
     // Through Add's own reader: what it refuses is refused here with its words,
     // and each entry it would skip gets a line saying why.
     ADDEDFILE file;
-    if (!ReadAddedFile(path, file)) return Failure(path, GetLastError(), messages);
+    FAILURE failure;
+    if (ReadAddedFile(path, file, &failure) != OUTCOME_DONE) return Failure(failure, messages);
     if (file.kind == FILEKIND_PE) {
         // A program's first icon group, as the command line adds it.
         for (size_t i = 0; i < file.icon.entries.size(); ++i) AddLine(out, i, Describe(file.icon.entries[i]), L"-");
         // As Add says it: the entries that could not be read are not listed.
-        if (file.icon.refused) messages += SkippedEntriesText(path, file.icon.refused, {}) + L"\r\n";
+        if (file.icon.refused) Tell(messages, SkippedEntriesFailure(path, file.icon.refused));
         return CLIEXIT_WRITTEN;
     }
-    constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
     if (file.kind == FILEKIND_ANI) {
         // Each frame's line, then its cursor's entries; offsets are within the frame's cursor.
         std::wstring lines;
@@ -105,18 +109,18 @@ int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
             const ANIFRAME& frame = file.ani.frames[f];
             lines += L"frame " + std::to_wstring(f + 1) + L" rate " +
                      std::to_wstring(JiffiesToMilliseconds(frame.jiffies)) + L"\r\n";
-            if (!AddEntryLines(frame.file, frame.cursor, true, lines)) return Failure(path, kBadImage, messages);
+            if (!AddEntryLines(frame.file, frame.cursor, true, lines)) return NotAnImage(path, messages);
         }
         out += lines;
-        if (file.ani.refused) messages += SkippedEntriesText(path, file.ani.refused, {}) + L"\r\n";
+        if (file.ani.refused) Tell(messages, SkippedEntriesFailure(path, file.ani.refused));
         return CLIEXIT_WRITTEN;
     }
-    if (file.kind != FILEKIND_ICO && file.kind != FILEKIND_CUR) return Failure(path, kBadImage, messages);
+    if (file.kind != FILEKIND_ICO && file.kind != FILEKIND_CUR) return NotAnImage(path, messages);
 
     std::wstring lines;
     if (!AddEntryLines({file.bytes.bytes, file.bytes.size}, file.icon, file.kind == FILEKIND_CUR, lines))
-        return Failure(path, kBadImage, messages);
+        return NotAnImage(path, messages);
     out += lines;
-    if (file.icon.refused) messages += SkippedEntriesText(path, file.icon.refused, {}) + L"\r\n";
+    if (file.icon.refused) Tell(messages, SkippedEntriesFailure(path, file.icon.refused));
     return CLIEXIT_WRITTEN;
 }

@@ -6,9 +6,9 @@
 #include "commandline/command_line_args.h"
 #include "commandline/command_line_build.h"
 #include "commandline/command_line_list.h"
+#include "commandline/command_line_options.h"
 #include "commandline/console_output.h"
-#include "document/resource_text.h"
-#include "resources/resource.h"
+#include "document/failure.h"
 
 int RunCommandLine(const std::vector<std::wstring>& arguments)
 {
@@ -17,14 +17,15 @@ int RunCommandLine(const std::vector<std::wstring>& arguments)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     try {
         CLIREQUEST request;
+        FAILURE failure;
         std::wstring message, out;
-        if (!ParseCommandLine(arguments, request, message)) {
-            WriteStandardText(STD_ERROR_HANDLE, message + L"\r\n");
+        if (!ParseCommandLine(arguments, request, failure)) {
+            WriteStandardText(STD_ERROR_HANDLE, FailureText(failure) + L"\r\n");
             return CLIEXIT_USAGE;
         }
         int code = CLIEXIT_WRITTEN;
         switch (request.action) {
-        case CLI_HELP: out = LoadResourceText(IDS_CLI_HELP); break;
+        case CLI_HELP: out = CommandLineHelp(); break;
         case CLI_LIST: code = ListIconFile(request.output.c_str(), out, message); break;
         default: code = BuildIconFromCommandLine(request, message); break;
         }

@@ -1,14 +1,15 @@
 // document/add_file.cpp
 #include "document/add_file.h"
 
-#include <new>
 #include <string>
 #include <utility>
 
 #include "document/added_items.h"
 #include "document/display_title.h"
+#include "document/item_title.h"
 #include "icon/entry_item.h"
 #include "model/win32_holders.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -33,15 +34,14 @@ void AppendNewItem(ICONDOCUMENT& document, ICONITEM&& item)
     ownedPreview.Release();
 }
 
-BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context, ADDRESULT* result)
+OUTCOME AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context,
+                          ADDRESULT* result, FAILURE* failure)
 {
     *result = ADDRESULT();
     result->first = document.items.size();
     ADDEDFILE file;
-    if (!ReadAddedFile(path, file, choose, context)) {
-        result->error = GetLastError();
-        return FALSE;
-    }
+    const OUTCOME read = ReadAddedFile(path, file, failure, choose, context);
+    if (read != OUTCOME_DONE) return read;
     if (file.kind == FILEKIND_BMP || file.kind == FILEKIND_PNG) {
         const HBITMAP image = file.image;
         file.image = nullptr;
@@ -51,27 +51,34 @@ BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose
         else
             MakeImageItem(path, image, SOURCE_PNG, file.bytes.bytes, file.bytes.size, item, document.previewSide);
         AppendNewItem(document, std::move(item));
-    } else if (file.kind == FILEKIND_ANI) {
-        const std::wstring fileTitle = GetDisplayTitle(path);
-        for (size_t i = 0; i < file.ani.frames.size(); ++i) {
-            ICONENTRY& entry = LargestEntry(file.ani.frames[i].cursor);
-            ICONITEM item;
-            item.title = EntryTitle(FrameName(fileTitle, i + 1), entry);
-            if (!MakeEntryItem(entry, item, document.previewSide)) throw std::bad_alloc();
-            AppendNewItem(document, std::move(item));
-        }
-        result->refused = file.ani.refused;
-        result->frames = true;
-    } else {
-        const std::wstring fileTitle = GetDisplayTitle(path);
-        for (ICONENTRY& entry : file.icon.entries) {
-            ICONITEM item;
-            item.title = EntryTitle(fileTitle, entry);
-            if (!MakeEntryItem(entry, item, document.previewSide)) throw std::bad_alloc();  // no preview: GDI or memory ran out
-            AppendNewItem(document, std::move(item));
-        }
-        result->refused = file.icon.refused;
+        result->count = 1;
+        return OUTCOME_DONE;
     }
+    const std::wstring fileTitle = GetDisplayTitle(path);
+    const bool frames = file.kind == FILEKIND_ANI;
+    const size_t count = frames ? file.ani.frames.size() : file.icon.entries.size();
+    for (size_t i = 0; i < count; ++i) {
+        // A frame gives its largest entry, the one the others are drawn from.
+        ICONENTRY& entry = frames ? LargestEntry(file.ani.frames[i].cursor) : file.icon.entries[i];
+        ICONITEM item;
+        SetItemName(item, EntryName(fileTitle, entry, frames ? static_cast<uint32_t>(i + 1) : 0));
+        // No preview: the system ran out of bitmaps or memory, told as running out of memory.
+        if (!MakeEntryItem(entry, item, document.previewSide)) {
+            *failure = ReasonFailure(ERROR_NOT_ENOUGH_MEMORY);
+            result->count = document.items.size() - result->first;
+            return OUTCOME_FAILED;
+        }
+        AppendNewItem(document, std::move(item));
+    }
+    result->refused = frames ? file.ani.refused : file.icon.refused;
+    result->frames = frames;
     result->count = document.items.size() - result->first;
-    return TRUE;
+    return OUTCOME_DONE;
+}
+
+FAILURE SkippedEntriesFailure(LPCWSTR path, uint32_t count)
+{
+    FAILURE failure = SubjectFailure(IDS_SKIPPED_ENTRIES, SUBJECT_FILE, path);
+    failure.detail = std::to_wstring(count);
+    return failure;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/failure.h"
 #include "document/icon_document.h"
 #include "document/read_added_file.h"
 
@@ -17,17 +18,22 @@ struct ADDRESULT {
     size_t count = 0;      // the new items, appended in order
     uint32_t refused = 0;  // an icon's entries that could not be read
     bool frames = false;   // an animated cursor's: each item is one of its frames
-    DWORD error = 0;       // why nothing was added; 0 when the chooser was cancelled
 };
 
 // Reads the file at `path` and appends its items: a BMP or PNG image gives one,
 // with its first settings by the add rules; an icon, a cursor or a program's
 // icon group (the one `choose` picks of several, else the first) one per
 // readable entry, titled "<file title> (W × H, N 位)" or "(W × H, PNG)"; an
-// animated cursor one per frame, its largest entry with its hot spot. FALSE
-// with nothing added and the reason in `result->error`. Throws std::bad_alloc
-// when memory runs out; the items appended before stay the document's.
-BOOL AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context, ADDRESULT* result);
+// animated cursor one per frame, its largest entry with its hot spot.
+// OUTCOME_FAILED with the reason in `failure`: nothing was added, unless the
+// system ran out of bitmaps or memory on the way (`result` counts the items
+// appended until then, which stay the document's). OUTCOME_CANCELLED when the
+// user cancelled the chooser. Throws std::bad_alloc when the list can't grow.
+OUTCOME AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context,
+                          ADDRESULT* result, FAILURE* failure);
+
+// What an add with refused entries tells the user: how many were skipped.
+FAILURE SkippedEntriesFailure(LPCWSTR path, uint32_t count);
 
 // Appends the item; the document then owns its bitmaps. When the document
 // can't grow the item's bitmaps are deleted and std::bad_alloc thrown.

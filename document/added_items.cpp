@@ -1,17 +1,15 @@
 // document/added_items.cpp
 #include "document/added_items.h"
 
-#include <cstdio>
 #include <new>
 #include <utility>
 
 #include "document/display_title.h"
 #include "document/item_preview.h"
-#include "document/resource_text.h"
+#include "document/item_title.h"
 #include "imaging/dib_header.h"
 #include "imaging/png_header.h"
 #include "model/win32_holders.h"
-#include "resources/resource.h"
 
 namespace {
 
@@ -35,7 +33,9 @@ void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigne
                    ICONITEM& item, int previewSide)
 {
     ScopedGdiObject<HBITMAP> ownedImage(image);
-    item.title = GetDisplayTitle(path);
+    ITEMNAME name;
+    name.fileTitle = GetDisplayTitle(path);
+    SetItemName(item, std::move(name));
     BITMAP info = {};
     GetObjectW(image, sizeof info, &info);
     ApplyAddRules(item, info, source);
@@ -46,30 +46,6 @@ void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigne
 
     item.image = ownedImage.Release();
     item.preview = ownedPreview.Release();
-}
-
-std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry)
-{
-    const std::wstring format = LoadResourceText(entry.png ? IDS_ENTRY_TITLE_PNG : IDS_ENTRY_TITLE);
-    std::wstring title(fileTitle.size() + format.size() + 64, L'\0');
-    const int length = entry.png ? std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
-                                                 entry.width, entry.height)
-                                 : std::swprintf(&title[0], title.size(), format.c_str(), fileTitle.c_str(),
-                                                 entry.width, entry.height, entry.bitCount);
-    if (length < 0) return fileTitle;
-    title.resize(static_cast<size_t>(length));
-    return title;
-}
-
-std::wstring FrameName(const std::wstring& fileTitle, size_t frame)
-{
-    const std::wstring format = LoadResourceText(IDS_FRAME_NAME);
-    std::wstring name(fileTitle.size() + format.size() + 32, L'\0');
-    const int length =
-        std::swprintf(&name[0], name.size(), format.c_str(), fileTitle.c_str(), static_cast<unsigned>(frame));
-    if (length < 0) return fileTitle;
-    name.resize(static_cast<size_t>(length));
-    return name;
 }
 
 int ItemBitCount(const ICONITEM& item)

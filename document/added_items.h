@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "icon/icon_reader.h"
 #include "document/icon_document.h"
 #include "model/icon_item.h"
 
@@ -17,12 +16,6 @@
 // The preview is `previewSide` pixels square.
 void MakeImageItem(LPCWSTR path, HBITMAP image, ITEMSOURCE source, const unsigned char* png, size_t size,
                    ICONITEM& item, int previewSide = kPreviewSide);
-
-// "<file title> (W × H, N 位)" or "<file title> (W × H, PNG)": an entry's item's title.
-std::wstring EntryTitle(const std::wstring& fileTitle, const ICONENTRY& entry);
-
-// "<file title> 第 N 帧": the name an animated cursor's frame N (from 1) gives its entry's title.
-std::wstring FrameName(const std::wstring& fileTitle, size_t frame);
 
 // The depth an item's information shows: a kept entry's own, as its title gives
 // it (32 for a PNG entry's RGBA), else its image's bits per pixel.

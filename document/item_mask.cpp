@@ -6,22 +6,21 @@
 #include "document/display_title.h"
 #include "document/icon_document.h"
 #include "document/read_added_file.h"
-#include "model/message_ids.h"
 #include "model/win32_holders.h"
 #include "resources/resource.h"
 
-BOOL ReadItemMask(ICONITEM& item, LPCWSTR path)
+BOOL ReadItemMask(ICONITEM& item, LPCWSTR path, FAILURE* failure)
 {
     // Read once, as images are added.
     ADDEDFILE file;
-    if (!ReadImageFile(path, file)) return FALSE;
+    if (!ReadImageFile(path, file, failure)) return FALSE;
     ScopedGdiObject<HBITMAP> mask(file.image);
     file.image = nullptr;
     BITMAP image = {}, maskInfo = {};
     GetObjectW(item.image, sizeof image, &image);
     GetObjectW(mask.handle, sizeof maskInfo, &maskInfo);
     if (image.bmWidth != maskInfo.bmWidth || image.bmHeight != maskInfo.bmHeight) {
-        SetLastError(static_cast<DWORD>(-IDS_ERR_MASKSIZE));
+        *failure = SubjectFailure(IDS_ERR_MASKSIZE, SUBJECT_FILE, path);
         return FALSE;
     }
     std::wstring title = GetDisplayTitle(path);

@@ -3,9 +3,10 @@
 
 #include <windows.h>
 
+#include "document/failure.h"
 #include "model/icon_item.h"
 
 // Reads the BMP or PNG file at `path` as the item's mask, in place of the old
-// one. FALSE, with the item as it was, with the readers' last error, or with
-// -IDS_ERR_MASKSIZE when the mask's size is not the image's.
-BOOL ReadItemMask(ICONITEM& item, LPCWSTR path);
+// one. FALSE, with the item as it was and the reason in `failure`: the file
+// could not be read, or the mask's size is not the image's.
+BOOL ReadItemMask(ICONITEM& item, LPCWSTR path, FAILURE* failure);

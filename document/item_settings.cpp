@@ -45,14 +45,10 @@ void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png)
         item.flags &= ~ITEM_EMBED_PNG;
 }
 
-BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, DWORD* reason)
+BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, FAILURE* failure)
 {
     ICONITEM& item = document.items[index];
-    *reason = 0;
-    if (!ReadItemMask(item, path)) {
-        *reason = GetLastError();
-        return FALSE;
-    }
+    if (!ReadItemMask(item, path, failure)) return FALSE;
     UpdateItemPreview(item, document.customColor, document.previewSide);
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/failure.h"
 #include "document/icon_document.h"
 
 // Gives item `index` a transparency mode; any mode but the alpha mask drops its mask.
@@ -27,9 +28,9 @@ void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color);
 void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png);
 
 // Reads the BMP or PNG file at `path` as the item's alpha mask, in place of the
-// old one. FALSE, with the item as it was and the reason in *reason: the
-// reader's, or -IDS_ERR_MASKSIZE when the mask's size is not the image's.
-BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, DWORD* reason);
+// old one. FALSE, with the item as it was and the reason in `failure`: the
+// file could not be read, or the mask's size is not the image's.
+BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, FAILURE* failure);
 
 // Gives the item the hot spot (x, y), in its image's pixels from the top left.
 // FALSE, with the item unchanged, when the point lies outside the image.

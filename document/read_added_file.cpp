@@ -10,70 +10,101 @@
 #include "imaging/png_reader.h"
 #include "model/message_ids.h"
 #include "model/system_path.h"
+#include "resources/resource.h"
 
 namespace {
-
-constexpr DWORD kBadImage = static_cast<DWORD>(-IDS_ERR_BADIMAGE);
-constexpr DWORD kTooLarge = static_cast<DWORD>(-IDS_ERR_TOOLARGE);
 
 // The largest file read: a PNG may compress worse than the bitmap it holds.
 constexpr uint64_t kMaxAddedFileBytes = 2 * kMaxBitmapBytes;
 
-// The program's first icon group, or the one the user chooses of several.
-BOOL ReadProgramIcon(const FILEBYTES& bytes, GROUPCHOOSER choose, void* context, ICONENTRIES& icon)
+bool Fail(FAILURE* failure, UINT message, LPCWSTR path, DWORD reason)
 {
-    std::vector<ICONGROUP> groups;
-    if (!ListIconGroups(bytes.bytes, bytes.size, groups)) return FALSE;
-    int chosen = 0;
-    if (groups.size() > 1 && choose) {
-        chosen = choose(context, groups);
-        // Nothing added; the chooser's last error is 0 when the user cancelled.
-        if (chosen < 0 || static_cast<size_t>(chosen) >= groups.size()) return FALSE;
-    }
-    return ReadIconGroup(bytes.bytes, bytes.size, groups[static_cast<size_t>(chosen)], icon);
+    *failure = SubjectFailure(message, SUBJECT_FILE, path, reason);
+    return false;
 }
 
-// The file's bytes. A file that can't be opened keeps the system's reason
-// (missing, or not readable); anything else is told as not an image, or as too
-// large. A folder is not an image either.
-BOOL ReadBytes(LPCWSTR path, ADDEDFILE& file)
+// A file that could not be read into memory: the system's reason when it
+// could not be opened (missing, or not readable); anything else is told as not
+// an image, or as too large. A folder is not an image either.
+bool ReadBytes(LPCWSTR path, ADDEDFILE& file, FAILURE* failure)
 {
-    if (ReadFileBytes(path, kMaxAddedFileBytes, file.bytes)) return TRUE;
+    if (ReadFileBytes(path, kMaxAddedFileBytes, file.bytes)) return true;
     const DWORD error = GetLastError();
-    if (error == ERROR_FILE_TOO_LARGE) {
-        SetLastError(kTooLarge);
-    } else if (error == ERROR_ACCESS_DENIED) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE: return Fail(failure, IDS_ERR_FILEMISSING, path, error);
+    case ERROR_FILE_TOO_LARGE: return Fail(failure, IDS_ERR_FILETOOLARGE, path, error);
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_INVALID_DATA:
+    case 0: return Fail(failure, IDS_ERR_NOTANIMAGE, path, error);
+    case ERROR_ACCESS_DENIED: {
         const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) SetLastError(kBadImage);
-        else SetLastError(error);
-    } else if (error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_INVALID_DATA || error == 0) {
-        SetLastError(kBadImage);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return Fail(failure, IDS_ERR_NOTANIMAGE, path, error);
+        return Fail(failure, IDS_ERR_FILEUNREADABLE, path, error);
     }
-    return FALSE;
+    default: return Fail(failure, IDS_ERR_FILEUNREADABLE, path, error);
+    }
+}
+
+// A file read whose content its reader refused, from the reason the reader
+// left: a sound image past the limits, a program without icons, or no memory
+// to decode it; anything else is not an image.
+bool Refused(LPCWSTR path, FAILURE* failure)
+{
+    const DWORD reason = GetLastError();
+    switch (reason) {
+    case static_cast<DWORD>(-IDS_ERR_TOOLARGE): return Fail(failure, IDS_ERR_FILETOOLARGE, path, reason);
+    case static_cast<DWORD>(-IDS_ERR_NOICONS): return Fail(failure, IDS_ERR_NOICONS, path, reason);
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: *failure = ReasonFailure(reason); return false;
+    default: return Fail(failure, IDS_ERR_NOTANIMAGE, path, reason);
+    }
 }
 
 // The picture of a BMP or PNG file already read.
-BOOL DecodeImage(ADDEDFILE& file)
+bool DecodeImage(LPCWSTR path, ADDEDFILE& file, FAILURE* failure)
 {
     if (file.kind == FILEKIND_BMP)
         file.image = DecodeBmpBytes(file.bytes.bytes, file.bytes.size);
     else if (file.kind == FILEKIND_PNG)
         file.image = DecodePngBytes(file.bytes.bytes, file.bytes.size, PNGREAD_FILE);
     else
-        SetLastError(kBadImage);
-    if (file.image) return TRUE;
-    // A sound image past the limits is told as such; anything else is not an image.
-    if (GetLastError() != kTooLarge && GetLastError() != ERROR_NOT_ENOUGH_MEMORY) SetLastError(kBadImage);
-    return FALSE;
+        SetLastError(static_cast<DWORD>(-IDS_ERR_BADIMAGE));
+    return file.image || Refused(path, failure);
 }
 
 // An icon whose every entry is refused for its size is too large, not damaged.
-BOOL ReadAddedIcon(const FILEBYTES& bytes, ICONENTRIES& icon)
+bool ReadAddedIcon(LPCWSTR path, const FILEBYTES& bytes, ICONENTRIES& icon, FAILURE* failure)
 {
-    if (ReadIconBytes(bytes.bytes, bytes.size, icon)) return TRUE;
-    if (GetLastError() == kBadImage && icon.error == ICONERR_OVER_BUDGET) SetLastError(kTooLarge);
-    return FALSE;
+    if (ReadIconBytes(bytes.bytes, bytes.size, icon)) return true;
+    if (GetLastError() == static_cast<DWORD>(-IDS_ERR_BADIMAGE) && icon.error == ICONERR_OVER_BUDGET)
+        return Fail(failure, IDS_ERR_FILETOOLARGE, path, GetLastError());
+    return Refused(path, failure);
 }
+
+// The program's first icon group, or the one the user chooses of several.
+OUTCOME ReadProgramIcon(LPCWSTR path, const FILEBYTES& bytes, GROUPCHOOSER choose, void* context, ICONENTRIES& icon,
+                        FAILURE* failure)
+{
+    std::vector<ICONGROUP> groups;
+    if (!ListIconGroups(bytes.bytes, bytes.size, groups)) return Refused(path, failure), OUTCOME_FAILED;
+    size_t chosen = 0;
+    if (groups.size() > 1 && choose) {
+        const OUTCOME outcome = choose(context, groups, &chosen);
+        if (outcome == OUTCOME_FAILED) *failure = ReasonFailure(LastErrorOrNoMemory());
+        if (outcome != OUTCOME_DONE) return outcome;
+        if (chosen >= groups.size()) return OUTCOME_CANCELLED;
+    }
+    if (!ReadIconGroup(bytes.bytes, bytes.size, groups[chosen], icon)) return Refused(path, failure), OUTCOME_FAILED;
+    return OUTCOME_DONE;
+}
+
+OUTCOME Outcome(bool done) { return done ? OUTCOME_DONE : OUTCOME_FAILED; }
 
 }  // namespace
 
@@ -82,25 +113,23 @@ ADDEDFILE::~ADDEDFILE()
     if (image) DeleteObject(image);
 }
 
-BOOL ReadAddedFile(LPCWSTR path, ADDEDFILE& file, GROUPCHOOSER choose, void* context)
+OUTCOME ReadAddedFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure, GROUPCHOOSER choose, void* context)
 {
-    if (!ReadBytes(path, file)) return FALSE;
+    if (!ReadBytes(path, file, failure)) return OUTCOME_FAILED;
     file.kind = DetectFileKind(file.bytes.bytes, file.bytes.size);
     switch (file.kind) {
-    case FILEKIND_BMP:
-    case FILEKIND_PNG: return DecodeImage(file);
     case FILEKIND_ICO:
-    case FILEKIND_CUR:
-        return ReadAddedIcon(file.bytes, file.icon);
-    case FILEKIND_PE: return ReadProgramIcon(file.bytes, choose, context, file.icon);
-    case FILEKIND_ANI: return ReadAniBytes(file.bytes.bytes, file.bytes.size, file.ani);
-    default: SetLastError(kBadImage); return FALSE;
+    case FILEKIND_CUR: return Outcome(ReadAddedIcon(path, file.bytes, file.icon, failure));
+    case FILEKIND_PE: return ReadProgramIcon(path, file.bytes, choose, context, file.icon, failure);
+    case FILEKIND_ANI:
+        return Outcome(ReadAniBytes(file.bytes.bytes, file.bytes.size, file.ani) || Refused(path, failure));
+    default: return Outcome(DecodeImage(path, file, failure));
     }
 }
 
-BOOL ReadImageFile(LPCWSTR path, ADDEDFILE& file)
+BOOL ReadImageFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure)
 {
-    if (!ReadBytes(path, file)) return FALSE;
+    if (!ReadBytes(path, file, failure)) return FALSE;
     file.kind = DetectFileKind(file.bytes.bytes, file.bytes.size);
-    return DecodeImage(file);
+    return DecodeImage(path, file, failure);
 }

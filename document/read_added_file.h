@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "document/failure.h"
 #include "icon/ani_reader.h"
 #include "icon/icon_reader.h"
 #include "icon/program_icons.h"
@@ -27,17 +28,18 @@ struct ADDEDFILE {
     ADDEDFILE& operator=(const ADDEDFILE&) = delete;
 };
 
-// Chooses which of a program's several icon groups is read: the index of the
-// group, or -1 when the user cancelled. Without one the first is read, the one
-// Explorer shows.
-typedef int (*GROUPCHOOSER)(void* context, const std::vector<ICONGROUP>& groups);
+// Chooses which of a program's several icon groups is read: OUTCOME_DONE with
+// the group's index in `chosen`, OUTCOME_CANCELLED, or OUTCOME_FAILED with the
+// last error set. Without one the first is read, the one Explorer shows.
+typedef OUTCOME (*GROUPCHOOSER)(void* context, const std::vector<ICONGROUP>& groups, size_t* chosen);
 
-// Reads the file at `path`. TRUE with an image or at least one entry (an
-// icon's unreadable entries are counted in icon.refused). FALSE when nothing
-// is to be added: with the last error the user is to be shown, or with 0 when
-// the chooser of a program's icon groups was cancelled.
-BOOL ReadAddedFile(LPCWSTR path, ADDEDFILE& file, GROUPCHOOSER choose = nullptr, void* context = nullptr);
+// Reads the file at `path`. OUTCOME_DONE with an image or at least one entry
+// (an icon's unreadable entries are counted in icon.refused); OUTCOME_FAILED
+// with what the user is to be told in `failure`; OUTCOME_CANCELLED when the
+// user cancelled the chooser of a program's icon groups.
+OUTCOME ReadAddedFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure, GROUPCHOOSER choose = nullptr,
+                      void* context = nullptr);
 
-// Reads a BMP or PNG file (a mask), once. FALSE with the last error as above;
+// Reads a BMP or PNG file (a mask), once. FALSE with the failure as above;
 // any other content is not an image.
-BOOL ReadImageFile(LPCWSTR path, ADDEDFILE& file);
+BOOL ReadImageFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure);

@@ -1,14 +1,12 @@
 // document/sized_items.cpp
 #include "document/sized_items.h"
 
-#include <cwchar>
-#include <string>
+#include <utility>
 
 #include "document/icon_document.h"
-#include "document/resource_text.h"
+#include "document/item_title.h"
 #include "icon/sized_images.h"
 #include "imaging/bitmap_utils.h"
-#include "resources/resource.h"
 
 namespace {
 
@@ -44,12 +42,6 @@ BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vec
     made.previews.resize(sides.size());
     if (!MakeSizedImages(source, customColor, sides.data(), sides.size(), made.images.data())) return FALSE;
 
-    const std::wstring format = LoadResourceText(IDS_SIZE_TITLE);
-    // An entry's title ends in its own size and depth: its sizes are named by its file (or frame) alone.
-    std::wstring base = source.title;
-    const size_t suffixAt = base.rfind(L" (");
-    if ((source.flags & ITEM_HAS_ENTRY) && suffixAt != std::wstring::npos && !base.empty() && base.back() == L')')
-        base.erase(suffixAt);
     std::vector<ICONITEM> newItems(sides.size());
     for (size_t i = 0; i < sides.size(); ++i) {
         made.previews[i] = CreatePreview(made.images[i].image, previewSide, previewSide);
@@ -57,10 +49,10 @@ BOOL MakeSizedItems(const ICONITEM& source, COLORREF customColor, const std::vec
             SetLastError(ERROR_NOT_ENOUGH_MEMORY);
             return FALSE;
         }
-        wchar_t suffix[64] = L"";
-        std::swprintf(suffix, 64, format.c_str(), sides[i], sides[i]);
         ICONITEM& item = newItems[i];
-        item.title = base + suffix;
+        ITEMNAME name = source.name;
+        name.sides.push_back(sides[i]);
+        SetItemName(item, std::move(name));
         item.image = made.images[i].image;
         item.preview = made.previews[i];
         item.mode = made.images[i].mode;

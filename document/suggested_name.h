@@ -7,7 +7,6 @@
 #include "document/icon_document.h"
 
 // The file the document was last written to, by its full path; else its first
-// item's file name, without its extension and without the size, depth and
-// frame the program adds to titles, with ".ico". Characters that no file name
+// item's file name, without its extension, with ".ico". Characters that no file name
 // may hold are left out. Empty when no usable name is left, or there is no item.
 std::wstring SuggestedFileName(const ICONDOCUMENT& document);

@@ -7,6 +7,7 @@
 #include "icon/ani_writer.h"
 #include "icon/icon_builder.h"
 #include "icon/icon_file.h"
+#include "resources/resource.h"
 
 namespace {
 
@@ -17,18 +18,36 @@ bool HasExtension(LPCWSTR path, LPCWSTR extension)
            CompareStringOrdinal(path + length - wanted, -1, extension, -1, TRUE) == CSTR_EQUAL;
 }
 
-BOOL WriteItems(const ICONDOCUMENT& document, LPCWSTR path, ICONFILETYPE type, size_t* failed)
+// The item at `index` could not be built: named by its title.
+BOOL ItemFailed(const ICONDOCUMENT& document, size_t index, FAILURE* failure)
+{
+    if (failure) {
+        *failure = SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, document.items[index].title, LastErrorOrNoMemory());
+        failure->item = index;
+    }
+    return FALSE;
+}
+
+// The file could not be written: named by its full path.
+BOOL WriteFailed(LPCWSTR path, FAILURE* failure)
+{
+    if (failure) *failure = SubjectFailure(IDS_ERR_WRITEFAILED, SUBJECT_TARGET, path, LastErrorOrNoMemory());
+    return FALSE;
+}
+
+BOOL WriteItems(const ICONDOCUMENT& document, LPCWSTR path, ICONFILETYPE type, FAILURE* failure)
 {
     const std::vector<ICONITEM>& items = document.items;
-    if (failed) *failed = items.size();
     // The format counts entries in 16 bits; a longer list is refused before any work.
     if (items.size() > UINT16_MAX) {
         SetLastError(ERROR_FILE_TOO_LARGE);
-        return FALSE;
+        return WriteFailed(path, failure);
     }
     std::vector<BUILTENTRY> entries;
-    if (!BuildIconEntries(items, document.customColor, entries, failed)) return FALSE;
-    return WriteIconFile(path, entries, type);
+    size_t failed = items.size();
+    if (!BuildIconEntries(items, document.customColor, entries, &failed))
+        return failed < items.size() ? ItemFailed(document, failed, failure) : WriteFailed(path, failure);
+    return WriteIconFile(path, entries, type) || WriteFailed(path, failure);
 }
 
 }  // namespace
@@ -52,36 +71,44 @@ std::vector<DOCUMENTFRAME> OneFramePerItem(const ICONDOCUMENT& document, uint32_
     return frames;
 }
 
-BOOL WriteIconDocument(const ICONDOCUMENT& document, LPCWSTR path, size_t* failed)
+BOOL WriteIconDocument(const ICONDOCUMENT& document, LPCWSTR path, FAILURE* failure)
 {
-    return WriteItems(document, path, ICONFILE_ICON, failed);
+    return WriteItems(document, path, ICONFILE_ICON, failure);
 }
 
-BOOL WriteCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, size_t* failed)
+BOOL WriteCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, FAILURE* failure)
 {
-    return WriteItems(document, path, ICONFILE_CURSOR, failed);
+    return WriteItems(document, path, ICONFILE_CURSOR, failure);
 }
 
 BOOL WriteAnimatedCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, const std::vector<DOCUMENTFRAME>& frames,
-                                 size_t* failed)
+                                 FAILURE* failure)
 {
     const std::vector<ICONITEM>& items = document.items;
-    if (failed) *failed = items.size();
     std::vector<ANIFRAMEENTRIES> built(frames.size());
     for (size_t f = 0; f < frames.size(); ++f) {
         const DOCUMENTFRAME& frame = frames[f];
         if (frame.first > items.size() || frame.count > items.size() - frame.first || frame.count > UINT16_MAX) {
             SetLastError(ERROR_INVALID_PARAMETER);
-            return FALSE;
+            return WriteFailed(path, failure);
         }
         built[f].entries = std::vector<BUILTENTRY>(frame.count);
         for (size_t k = 0; k < frame.count; ++k) {
             // The entries built so far free their blocks as they go.
             if (BuildIconEntry(built[f].entries[k], items[frame.first + k], document.customColor)) continue;
-            if (failed) *failed = frame.first + k;
-            return FALSE;
+            return ItemFailed(document, frame.first + k, failure);
         }
         built[f].jiffies = frame.jiffies;
     }
-    return WriteAniFile(path, built);
+    return WriteAniFile(path, built) || WriteFailed(path, failure);
+}
+
+BOOL WriteDocument(const ICONDOCUMENT& document, LPCWSTR path, OUTPUTTYPE type,
+                   const std::vector<DOCUMENTFRAME>& frames, FAILURE* failure)
+{
+    switch (type) {
+    case OUTPUT_CURSOR: return WriteCursorDocument(document, path, failure);
+    case OUTPUT_ANIMATED_CURSOR: return WriteAnimatedCursorDocument(document, path, frames, failure);
+    default: return WriteIconDocument(document, path, failure);
+    }
 }

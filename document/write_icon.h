@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/failure.h"
 #include "document/icon_document.h"
 
 // The kinds of file a document is written as.
@@ -35,13 +36,18 @@ std::vector<DOCUMENTFRAME> OneFramePerItem(const ICONDOCUMENT& document, uint32_
 
 // Writes every item, in order, as the icon or cursor file at `path` through
 // the safe replace of WriteFileReplacing: an existing file stays as it was on
-// failure. FALSE with the last error set, and with the index of the item that
-// could not be built in `failed` (else the item count: the file could not be
-// written).
-BOOL WriteIconDocument(const ICONDOCUMENT& document, LPCWSTR path, size_t* failed = nullptr);
-BOOL WriteCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, size_t* failed = nullptr);
+// failure. FALSE with the reason in `failure`: about the item that could not
+// be built (its index in FAILURE::item), or about the file that could not be
+// written.
+BOOL WriteIconDocument(const ICONDOCUMENT& document, LPCWSTR path, FAILURE* failure = nullptr);
+BOOL WriteCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, FAILURE* failure = nullptr);
 
 // Writes the frames (which cover the items in order) as the animated cursor
 // at `path`, as above.
 BOOL WriteAnimatedCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, const std::vector<DOCUMENTFRAME>& frames,
-                                 size_t* failed = nullptr);
+                                 FAILURE* failure = nullptr);
+
+// Writes the document as the file `type` names: WriteIconDocument,
+// WriteCursorDocument or WriteAnimatedCursorDocument with the frames.
+BOOL WriteDocument(const ICONDOCUMENT& document, LPCWSTR path, OUTPUTTYPE type,
+                   const std::vector<DOCUMENTFRAME>& frames, FAILURE* failure);

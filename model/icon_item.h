@@ -49,11 +49,23 @@ struct ITEMSETTINGS {
     uint32_t embedPng;  // the item's ITEM_EMBED_PNG bit
 };
 
+// What an item's title is made of. Titles are composed from these parts
+// (ItemTitle), never taken apart again.
+struct ITEMNAME {
+    std::wstring fileTitle;  // the file's name as the system shows it
+    uint32_t frame = 0;      // an animated cursor's frame, from 1; 0 for none
+    bool entry = false;      // read from an entry of an icon or a program, of this size and depth
+    int32_t entryWidth = 0, entryHeight = 0, entryBitCount = 0;
+    bool entryPng = false;
+    std::vector<int32_t> sides;  // made by the sizes command at these sides, the first one first
+};
+
 // One image of the list with its settings. The record holds its bitmaps by
 // handle only: copying or destroying a record never touches a bitmap; the list
 // operations delete them at fixed points.
 struct ICONITEM {
-    std::wstring title;  // the file's name as the system shows it
+    ITEMNAME name;
+    std::wstring title;  // composed from `name` when the item is made
     HBITMAP image = nullptr;
     HBITMAP preview = nullptr;  // previewSide x previewSide of its document
     int32_t mode = MODE_EDGE;  // one of the MODE_ values

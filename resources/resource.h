@@ -103,6 +103,28 @@
 #define IDS_CLI_SIZESTOOLARGE 10060
 #define IDS_CLI_NOOUTPUT 10061
 #define IDS_CLI_REFUSEDENTRY 10062 /* --list: "%u ...（%s）", an entry's index and why Add skips it */
+#define IDS_CLI_HELP_EXIT 10063 /* --help after the options: the exit codes */
+#define IDS_OPT_OUTPUT 10080
+#define IDS_OPT_CORNER 10081
+#define IDS_OPT_COLOR 10082
+#define IDS_OPT_MASK 10083
+#define IDS_OPT_ALPHA 10084
+#define IDS_OPT_OPAQUE 10085
+#define IDS_OPT_PNG 10086
+#define IDS_OPT_NOPNG 10087
+#define IDS_OPT_AUTO 10088
+#define IDS_OPT_SIZES 10089
+#define IDS_OPT_HOTSPOT 10090
+#define IDS_OPT_RATE 10091
+#define IDS_OPT_LIST 10092
+#define IDS_OPT_HELP 10093
+/* the names of option values in --help */
+#define IDS_ARG_FILE 10094
+#define IDS_ARG_CORNER 10095
+#define IDS_ARG_COLOR 10096
+#define IDS_ARG_SIZES 10097
+#define IDS_ARG_POINT 10098
+#define IDS_ARG_MILLISECONDS 10099
 
 // Cursors: hot spots and animated cursors
 #define IDS_FRAME_NAME 10070          /* "%ls 第 %u 帧": a frame of an animated cursor, before its entry's size */

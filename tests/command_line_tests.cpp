@@ -14,8 +14,11 @@
 
 #include "commandline/command_line_build.h"
 #include "commandline/command_line_list.h"
+#include "commandline/command_line_options.h"
 #include "commandline/command_line_run.h"
+#include "document/failure.h"
 #include "document/icon_document.h"
+#include "document/resource_text.h"
 #include "icon/program_icons.h"
 #include "icon/sized_images.h"
 #include "imaging/file_kind.h"
@@ -388,6 +391,47 @@ TEST_F(CommandLine, WritesTheWindowsCursorsByteForByte)
 
 // What the cursor options take: --sizes cursor and sizes of 1 to 256,
 // --hotspot X,Y, --rate in milliseconds, rounded to the nearest 1/60 s.
+// The parser, IsCommandLineRequest and --help all read the one table of options.
+TEST(CommandLineOptions, OneTableServesTheParserAndHelp)
+{
+    const std::wstring help = CommandLineHelp();
+    size_t column = 0;
+    for (size_t i = 0; i < kCommandLineOptionCount; ++i) {
+        const CLIOPTION& option = kCommandLineOptions[i];
+        SCOPED_TRACE(Utf8(option.name));
+        std::wstring head = L"\r\n  " + std::wstring(option.name);
+        if (option.valueId) head += L" " + LoadResourceText(option.valueId);
+        const size_t at = help.find(head + L" ");
+        ASSERT_NE(at, std::wstring::npos);
+        // Every description starts at the same column; CJK characters take two.
+        const size_t text = help.find_first_not_of(L' ', at + head.size());
+        size_t width = 0;
+        for (size_t i = at + 2; i < text; ++i) width += help[i] >= 0x2E80 ? 2 : 1;
+        if (!column) column = width;
+        EXPECT_EQ(width, column);
+        EXPECT_EQ(help.compare(text, std::wstring::npos, LoadResourceText(option.helpId), 0,
+                               LoadResourceText(option.helpId).size()),
+                  0);
+
+        EXPECT_EQ(IsCommandLineRequest({L"x.png", option.name}), option.startsCommandLine);
+        CLIREQUEST request;
+        FAILURE failure;
+        std::vector<std::wstring> arguments = {option.name};
+        if (option.valueId) arguments.push_back(L"value");
+        ParseCommandLine(arguments, request, failure);
+        EXPECT_NE(failure.message, static_cast<UINT>(IDS_CLI_UNKNOWNOPTION));
+        if (option.valueId) {
+            EXPECT_FALSE(ParseCommandLine({option.name}, request, failure));
+            EXPECT_EQ(FailureText(failure), FormatText(IDS_CLI_MISSINGVALUE, {option.name}));
+        }
+    }
+    CLIREQUEST request;
+    FAILURE failure;
+    EXPECT_FALSE(ParseCommandLine({L"--output", L"x.ico", L"--unknown", L"x.png"}, request, failure));
+    EXPECT_EQ(FailureText(failure), L"未知的选项\u201C--unknown\u201D。用 --help 查看所有选项。");
+    EXPECT_FALSE(IsCommandLineRequest({L"--alpha", L"--png", L"x.png"}));
+}
+
 TEST(ParseCommandLine, CursorOptions)
 {
     const struct {
@@ -419,8 +463,9 @@ TEST(ParseCommandLine, CursorOptions)
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
         arguments.push_back(L"image.png");
         CLIREQUEST request;
-        std::wstring message;
-        ASSERT_EQ(ParseCommandLine(arguments, request, message) != FALSE, c.good) << Utf8(message);
+        FAILURE failure;
+        ASSERT_EQ(ParseCommandLine(arguments, request, failure) != FALSE, c.good) << Utf8(FailureText(failure));
+        const std::wstring message = FailureText(failure);
         if (!c.good) {
             EXPECT_NE(message.find(c.options[0] + L" " + c.options[1]), std::wstring::npos) << Utf8(message);
             continue;
@@ -630,8 +675,9 @@ TEST(ListIconFile, RefusesWhatAddRefusesAndNamesTheEntriesItSkips)
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteWholeFile(path, c.file.data(), c.file.size()));
         CLIREQUEST request;
+        FAILURE failure;
         std::wstring added, listed, out;
-        ASSERT_TRUE(ParseCommandLine({L"--output", target, path}, request, added));
+        ASSERT_TRUE(ParseCommandLine({L"--output", target, path}, request, failure));
         const int addCode = BuildIconFromCommandLine(request, added);
         const int listCode = ListIconFile(path.c_str(), out, listed);
         EXPECT_EQ(listed, added);
@@ -718,10 +764,10 @@ TEST_F(CommandLine, HelpListsEveryOption)
     for (const wchar_t* program : programs) {
         const CLIRESULT run = RunProgram({L"--help"}, program);
         EXPECT_EQ(run.code, 0u);
-        for (const wchar_t* option : {L"--output", L"--corner", L"--color", L"--mask", L"--alpha", L"--opaque",
-                                      L"--png", L"--no-png", L"--auto", L"--sizes", L"--hotspot", L"--rate",
-                                      L"--list", L"--help"})
-            EXPECT_NE(run.out.find(std::wstring(option) + L" "), std::wstring::npos) << Utf8(option);
+        EXPECT_EQ(run.out, CommandLineHelp());
+        for (size_t i = 0; i < kCommandLineOptionCount; ++i)
+            EXPECT_NE(run.out.find(L"  " + std::wstring(kCommandLineOptions[i].name) + L" "), std::wstring::npos)
+                << Utf8(kCommandLineOptions[i].name);
         EXPECT_FALSE(run.sawWindow);
     }
     // Settings may come before the option that asks for the command line.

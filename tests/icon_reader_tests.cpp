@@ -23,7 +23,8 @@
 #include "icon/icon_builder.h"
 #include "icon/icon_reader.h"
 #include "commandline/command_line_list.h"
-#include "document/file_messages.h"
+#include "document/failure.h"
+#include "resources/resource.h"
 #include "icon/program_icons.h"
 #include "imaging/file_kind.h"
 #include "imaging/image_limits.h"
@@ -660,8 +661,11 @@ TEST(ProgramIcons, WhatIsNotAProgramWithIconsIsRefused)
     EXPECT_FALSE(ListIconGroupsOfFile(std::wstring(folder) + L"\\kernel32.dll", groups));
     const DWORD noIcons = GetLastError();
     EXPECT_EQ(noIcons, static_cast<DWORD>(-IDS_ERR_NOICONS));
-    EXPECT_EQ(FileErrorText((std::wstring(folder) + L"\\kernel32.dll").c_str(), noIcons, {}),
-              L"\u201Ckernel32.dll\u201D中没有图标。");
+    ADDEDFILE library;
+    FAILURE failure;
+    EXPECT_EQ(ReadAddedFile((std::wstring(folder) + L"\\kernel32.dll").c_str(), library, &failure), OUTCOME_FAILED);
+    EXPECT_EQ(failure.reason, noIcons);
+    EXPECT_EQ(FailureText(failure), L"\u201Ckernel32.dll\u201D中没有图标。");
     std::wstring listed, messages;  // --list says the same, exit code 2
     EXPECT_EQ(ListIconFile((std::wstring(folder) + L"\\kernel32.dll").c_str(), listed, messages), 2);
     EXPECT_EQ(messages, L"\u201Ckernel32.dll\u201D中没有图标。\r\n");
@@ -682,7 +686,8 @@ TEST(ProgramIcons, AProgramCopiedAsideIsReadAndLeftFree)
     std::vector<ICONGROUP> expected;
     ASSERT_TRUE(ListIconGroupsOfFile(source, expected));
     ADDEDFILE added;
-    ASSERT_TRUE(ReadAddedFile(copy.c_str(), added));
+    FAILURE failure;
+    ASSERT_EQ(ReadAddedFile(copy.c_str(), added, &failure), OUTCOME_DONE);
     EXPECT_EQ(added.icon.entries.size(), expected[0].sizes.size());
     // Nothing holds the file any more: it can be opened without sharing and deleted.
     HANDLE exclusive = CreateFileW(copy.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
@@ -691,8 +696,9 @@ TEST(ProgramIcons, AProgramCopiedAsideIsReadAndLeftFree)
     EXPECT_TRUE(DeleteFileW(copy.c_str()));
 
     ADDEDFILE missing;
-    EXPECT_FALSE(ReadAddedFile(copy.c_str(), missing));
-    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));  // the reason travels with the failure
+    EXPECT_EQ(ReadAddedFile(copy.c_str(), missing, &failure), OUTCOME_FAILED);
+    EXPECT_EQ(failure.reason, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));  // the reason travels with the failure
+    EXPECT_EQ(failure.message, static_cast<UINT>(IDS_ERR_FILEMISSING));
 }
 
 TEST(FileKinds, TheFirstBytesDecide)

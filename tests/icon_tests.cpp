@@ -18,7 +18,9 @@
 
 #include "commandline/command_line_list.h"
 #include "document/add_file.h"
+#include "document/failure.h"
 #include "document/icon_document.h"
+#include "document/item_title.h"
 #include "document/write_icon.h"
 #include "icon/ani_reader.h"
 #include "icon/sized_images.h"
@@ -33,78 +35,13 @@
 #include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
+#include "support/icon_samples.h"
 #include "support/reference_entries.h"
 #include "support/test_support.h"
 #include "window/create_icon.h"
 #include "window/hotspot_dialog.h"
 
 namespace {
-
-// A small set of colours in a repeating pattern, so that keys match many pixels.
-uint32_t Pattern(int x, int y) { return static_cast<uint32_t>((x * 7 + y * 13 + (x * y) % 5) % 11); }
-
-const uint32_t colours24[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080,
-                              0xFEFFFF, 0x102030, 0xC0C0C0, 0x800080, 0x00FFFF};
-const BYTE alphas[] = {255, 0, 128, 255, 64, 255, 0, 255, 200, 255, 1};
-
-// A full colour table; only `withBlack` puts black in it (at index 0).
-std::vector<RGBQUAD> Palette(int bits, bool withBlack)
-{
-    std::vector<RGBQUAD> colors;
-    for (int i = 0; i < (1 << bits); ++i) {
-        const BYTE v = static_cast<BYTE>(i * 255 / ((1 << bits) - 1));
-        colors.push_back({static_cast<BYTE>(withBlack ? v : 40 + v / 2), static_cast<BYTE>(255 - v),
-                          static_cast<BYTE>((i * 37) & 0xFF), 0});
-    }
-    if (bits >= 4) colors[(1 << bits) - 3] = colors[3];  // one colour at two indexes
-    if (withBlack) colors[0] = {0, 0, 0, 0};
-    return colors;
-}
-
-// A bottom-up DIB section of `bits` bits in the pattern; `alpha` gives a
-// 32-bit image a varied fourth byte, else it is 0 throughout.
-HBITMAP PatternImage(int width, int height, int bits, bool withBlack = true, bool alpha = true)
-{
-    HBITMAP image = MakeSection(width, height, bits, bits <= 8 ? Palette(bits, withBlack) : std::vector<RGBQUAD>{});
-    unsigned char* base = SectionBits(image);
-    const int stride = SectionStride(image);
-    for (int y = 0; y < height; ++y) {
-        unsigned char* row = base + static_cast<size_t>(height - 1 - y) * stride;
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = Pattern(x, y), c = colours24[p];
-            if (bits <= 8) {
-                const int bit = x * bits, shift = 8 - bits - bit % 8;
-                row[bit / 8] |= static_cast<unsigned char>((p % (1u << bits)) << shift);
-            } else if (bits == 16) {
-                const uint16_t v = static_cast<uint16_t>((c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31));
-                std::memcpy(row + 2 * x, &v, 2);
-            } else {
-                unsigned char* out = row + x * (bits / 8);
-                out[0] = c & 0xFF, out[1] = c >> 8 & 0xFF, out[2] = c >> 16 & 0xFF;
-                if (bits == 32) out[3] = alpha ? alphas[p] : 0;
-            }
-        }
-    }
-    GdiFlush();
-    return image;
-}
-
-// The same picture in a top-down section, whose rows lie the other way in memory.
-HBITMAP TopDown(HBITMAP image)
-{
-    const BITMAP info = BitmapInfo(image);
-    BITMAPINFO header = {};
-    header.bmiHeader.biSize = sizeof header.bmiHeader;
-    header.bmiHeader.biWidth = info.bmWidth;
-    header.bmiHeader.biHeight = -info.bmHeight;
-    header.bmiHeader.biPlanes = 1;
-    header.bmiHeader.biBitCount = info.bmBitsPixel;
-    void* bits = nullptr;
-    HBITMAP copy = CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
-    BltBitmap(copy, image, info.bmWidth, info.bmHeight);
-    DeleteObject(image);
-    return copy;
-}
 
 std::vector<unsigned char> Block(const unsigned char* p, uint32_t n) { return std::vector<unsigned char>(p, p + n); }
 
@@ -140,7 +77,7 @@ TEST(IconEntries, ColorKeyAndOpaqueEntriesEqualThePerPixelRoute)
 {
     for (const IMAGECASE& c : imageCases) {
         for (const SIZE& size : sizes) {
-            HBITMAP image = PatternImage(size.cx, size.cy, c.bits, c.withBlack, c.alpha);
+            HBITMAP image = MakePatternImage(size.cx, size.cy, c.bits, c.withBlack, c.alpha);
             if (c.topDown) image = TopDown(image);
             const COLORREF present = GetIndexColor(0, RGB(0, 0, 0)) == 0 ? RGB(0xFF, 0xFF, 0xFF) : 0;
             const struct {
@@ -170,8 +107,8 @@ TEST(IconEntries, AlphaMaskEntriesEqualThePerPixelRoute)
     for (int imageBits : {8, 24, 32}) {
         for (int maskBits : {1, 4, 8, 24, 32}) {
             SCOPED_TRACE(testing::Message() << imageBits << "-bit image, " << maskBits << "-bit mask");
-            HBITMAP image = PatternImage(33, 7, imageBits);
-            HBITMAP mask = PatternImage(33, 7, maskBits, true, true);
+            HBITMAP image = MakePatternImage(33, 7, imageBits);
+            HBITMAP mask = MakePatternImage(33, 7, maskBits, true, true);
             BUILTENTRY entry;
             ASSERT_TRUE(BuildAlphaMaskEntry(entry, image, mask));
             ExpectSameEntry(entry, ReferenceAlphaMaskEntry(image, mask));
@@ -426,7 +363,7 @@ void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* nam
 TEST(IconFile, OneOpaqueImageHasTheTextbookLayout)
 {
     ITEMS items;
-    items.Add(PatternImage(32, 32, 24), MODE_OPAQUE);
+    items.Add(MakePatternImage(32, 32, 24), MODE_OPAQUE);
     const std::wstring path = TempFilePath(L"one.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     DeleteFileW(path.c_str());
@@ -452,27 +389,27 @@ TEST(IconFile, EveryKindOfEntryInOneFile)
 {
     const std::wstring png = TempFilePath(L"rgba256.png");
     {
-        HBITMAP source = PatternImage(256, 256, 32);
+        HBITMAP source = MakePatternImage(256, 256, 32);
         DataStream bytes;
         ASSERT_TRUE(EncodePng(bytes, source));
         WriteWholeFile(png, bytes.data, bytes.size);
         DeleteObject(source);
     }
     ITEMS items;
-    ICONITEM& stored = items.Add(PatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
+    ICONITEM& stored = items.Add(MakePatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     const std::vector<unsigned char> pngFile = ReadWholeFile(png);
     stored.pngData.Append(pngFile.data(), static_cast<uint32_t>(pngFile.size()));
     DeleteFileW(png.c_str());
-    items.Add(PatternImage(1, 1, 1, false), MODE_OPAQUE);
-    items.Add(PatternImage(31, 3, 4), MODE_EDGE).corner = 3;
-    items.Add(PatternImage(32, 2, 8, false), MODE_COLOR).colorIndex = 5;
-    items.Add(PatternImage(33, 4, 16), MODE_EDGE).corner = 1;
-    items.Add(PatternImage(48, 48, 32), MODE_ALPHA);
-    items.Add(PatternImage(48, 48, 32), MODE_ALPHA, ITEM_EMBED_PNG);
-    items.Add(PatternImage(20, 20, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
-    items.Add(PatternImage(16, 16, 32, true, false), MODE_EDGE);  // 32 bits without alpha
-    ICONITEM& masked = items.Add(PatternImage(12, 10, 24), MODE_ALPHAMASK);
-    masked.mask = PatternImage(12, 10, 8);
+    items.Add(MakePatternImage(1, 1, 1, false), MODE_OPAQUE);
+    items.Add(MakePatternImage(31, 3, 4), MODE_EDGE).corner = 3;
+    items.Add(MakePatternImage(32, 2, 8, false), MODE_COLOR).colorIndex = 5;
+    items.Add(MakePatternImage(33, 4, 16), MODE_EDGE).corner = 1;
+    items.Add(MakePatternImage(48, 48, 32), MODE_ALPHA);
+    items.Add(MakePatternImage(48, 48, 32), MODE_ALPHA, ITEM_EMBED_PNG);
+    items.Add(MakePatternImage(20, 20, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
+    items.Add(MakePatternImage(16, 16, 32, true, false), MODE_EDGE);  // 32 bits without alpha
+    ICONITEM& masked = items.Add(MakePatternImage(12, 10, 24), MODE_ALPHAMASK);
+    masked.mask = MakePatternImage(12, 10, 8);
     const std::wstring path = TempFilePath(L"all.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     ASSERT_FALSE(file.empty());
@@ -519,11 +456,11 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
     ASSERT_TRUE(WriteWholeFile(path, before.data(), before.size()));
 
     ITEMS items;
-    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
-    items.Add(PatternImage(8, 8, 32), MODE_ALPHA);
-    items.Add(PatternImage(8, 8, 24), MODE_ALPHA);  // no alpha channel: the third of five fails
-    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
-    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(MakePatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(MakePatternImage(8, 8, 32), MODE_ALPHA);
+    items.Add(MakePatternImage(8, 8, 24), MODE_ALPHA);  // no alpha channel: the third of five fails
+    items.Add(MakePatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(MakePatternImage(8, 8, 24), MODE_OPAQUE);
     std::vector<BUILTENTRY> entries;
     EXPECT_FALSE(BuildIconEntries(items.list, RGB(0, 0, 0), entries));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADALPHA));
@@ -558,10 +495,10 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
 TEST(IconFile, SidesOf256AndMoreAreRecordedAsZero)
 {
     ITEMS items;
-    items.Add(PatternImage(255, 17, 24), MODE_OPAQUE);
-    items.Add(PatternImage(256, 300, 32), MODE_ALPHA);
-    items.Add(PatternImage(300, 300, 32), MODE_ALPHA);
-    items.Add(PatternImage(512, 512, 32), MODE_ALPHA, ITEM_EMBED_PNG);
+    items.Add(MakePatternImage(255, 17, 24), MODE_OPAQUE);
+    items.Add(MakePatternImage(256, 300, 32), MODE_ALPHA);
+    items.Add(MakePatternImage(300, 300, 32), MODE_ALPHA);
+    items.Add(MakePatternImage(512, 512, 32), MODE_ALPHA, ITEM_EMBED_PNG);
     const std::wstring path = TempFilePath(L"large-sides.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     DeleteFileW(path.c_str());
@@ -790,7 +727,7 @@ TEST(CursorFile, EveryEntryKindCarriesItsHotspot)
     };
     ITEMS items;
     for (const auto& k : kinds) {
-        ICONITEM& item = items.Add(PatternImage(k.width, k.height, k.bits, k.bits != 8), k.mode, k.flags);
+        ICONITEM& item = items.Add(MakePatternImage(k.width, k.height, k.bits, k.bits != 8), k.mode, k.flags);
         item.corner = 3;
         item.colorIndex = 5;
         item.hotspotX = k.x;
@@ -850,9 +787,9 @@ TEST(CursorFile, ReadAndWrittenBackIsTheSameFile)
 {
     ITEMS items;
     const int32_t spots[][2] = {{3, 7}, {0, 0}, {15, 1}};
-    items.Add(PatternImage(32, 32, 32), MODE_ALPHA);
-    items.Add(PatternImage(24, 24, 4), MODE_EDGE);
-    items.Add(PatternImage(16, 16, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
+    items.Add(MakePatternImage(32, 32, 32), MODE_ALPHA);
+    items.Add(MakePatternImage(24, 24, 4), MODE_EDGE);
+    items.Add(MakePatternImage(16, 16, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
     for (size_t i = 0; i < 3; ++i) items.list[i].hotspotX = spots[i][0], items.list[i].hotspotY = spots[i][1];
     const std::wstring path = TempFilePath(L"source.cur"), copy = TempFilePath(L"copy.cur");
     const std::vector<unsigned char> original = WriteItems(items.list, path, ICONFILE_CURSOR);
@@ -860,7 +797,8 @@ TEST(CursorFile, ReadAndWrittenBackIsTheSameFile)
 
     ICONDOCUMENT document;
     ADDRESULT added;
-    ASSERT_TRUE(AddFileToDocument(document, path.c_str(), nullptr, nullptr, &added));
+    FAILURE failure;
+    ASSERT_EQ(AddFileToDocument(document, path.c_str(), nullptr, nullptr, &added, &failure), OUTCOME_DONE);
     ASSERT_EQ(added.count, 3u);
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(document.items[i].hotspotX, spots[i][0]);
@@ -902,7 +840,7 @@ TEST(CursorFile, SizesScaleTheHotspot)
     } spots[] = {{100, 37}, {0, 511}, {511, 256}};
     for (const auto& spot : spots) {
         ITEMS items;
-        ICONITEM& master = items.Add(PatternImage(512, 512, 32), MODE_ALPHA);
+        ICONITEM& master = items.Add(MakePatternImage(512, 512, 32), MODE_ALPHA);
         master.hotspotX = spot.x;
         master.hotspotY = spot.y;
         SIZEDIMAGE images[std::size(sides)];
@@ -997,7 +935,7 @@ TEST(AnimatedCursorFile, FramesRatesAndHotspotsAsTheSystemReadsThem)
                                          c.oneRate ? 6u : static_cast<uint32_t>(3 + f % 4)};
             for (int side : sides) {
                 ICONITEM item;
-                item.image = PatternImage(side, side, 32);
+                item.image = MakePatternImage(side, side, 32);
                 item.mode = MODE_ALPHA;
                 // Each frame's own hot spot, inside the smallest size.
                 item.hotspotX = static_cast<int32_t>(f % 16);
@@ -1096,7 +1034,8 @@ TEST(AnimatedCursorFile, FramesRatesAndHotspotsAsTheSystemReadsThem)
         // Read back: one item per frame, in order, with its hot spot.
         ICONDOCUMENT back;
         ADDRESULT added;
-        ASSERT_TRUE(AddFileToDocument(back, path.c_str(), nullptr, nullptr, &added));
+        FAILURE failure;
+        ASSERT_EQ(AddFileToDocument(back, path.c_str(), nullptr, nullptr, &added, &failure), OUTCOME_DONE);
         EXPECT_TRUE(added.frames);
         ASSERT_EQ(back.items.size(), c.frames);
         for (size_t f = 0; f < c.frames; ++f) {
@@ -1115,7 +1054,7 @@ TEST(AnimatedCursorFile, DamagedFilesAreRefused)
     ICONDOCUMENT document;
     for (int i = 0; i < 2; ++i) {
         ICONITEM item;
-        item.image = PatternImage(16, 16, 24);
+        item.image = MakePatternImage(16, 16, 24);
         item.mode = MODE_OPAQUE;
         AppendImageItem(document, std::move(item));
     }
@@ -1443,24 +1382,40 @@ TEST_F(CreateCommand, TheLargeImagesQuestionNamesThem)
 }
 
 // The Save dialog offers the file last written; else the first item's file's
-// name, without what the program adds to titles, as an icon; else no name.
+// name, without its extension, as an icon; else no name. The item's title is
+// composed from the parts of its name, which the offer is made from.
 TEST_F(CreateCommand, TheSaveDialogOffersTheLastFileOrTheFirstItemsName)
 {
+    const auto name = [](const wchar_t* file, uint32_t frame, int entry, int bits, std::vector<int32_t> sides) {
+        ITEMNAME made;
+        made.fileTitle = file;
+        made.frame = frame;
+        made.entry = entry != 0;
+        made.entryWidth = made.entryHeight = entry;
+        made.entryBitCount = bits;
+        made.entryPng = entry != 0 && bits == 0;
+        made.sides = sides;
+        return made;
+    };
     const struct {
+        ITEMNAME name;
         const wchar_t* title;
         const wchar_t* offered;
     } cases[] = {
-        {L"photo.png", L"photo.ico"},
-        {L"app.ico (32 × 32, 8 位)", L"app.ico"},
-        {L"app.ico (256 × 256, PNG)", L"app.ico"},
-        {L"busy (1).ani 第 3 帧 (32 × 32, 32 位)", L"busy (1).ico"},
-        {L"logo.png (48 × 48) (16 × 16)", L"logo.ico"},  // a size of a size
-        {L"photo (1)", L"photo (1).ico"},                // the file's own brackets stay
-        {L"v1.2 draft", L"v1.2 draft.ico"},              // a space after the dot: no extension
-        {L" <a|b>?.bmp", L"ab.ico"},
-        {L"con.bmp", L"*.ico"},  // a device's name
-        {L"??.png", L"*.ico"},
-        {L"..png", L"*.ico"},
+        {name(L"photo.png", 0, 0, 0, {}), L"photo.png", L"photo.ico"},
+        {name(L"app.ico", 0, 32, 8, {}), L"app.ico (32 × 32, 8 位)", L"app.ico"},
+        {name(L"app.ico", 0, 256, 0, {}), L"app.ico (256 × 256, PNG)", L"app.ico"},
+        {name(L"busy (1).ani", 3, 32, 32, {}), L"busy (1).ani 第 3 帧 (32 × 32, 32 位)", L"busy (1).ico"},
+        {name(L"logo.png", 0, 0, 0, {48, 16}), L"logo.png (48 × 48) (16 × 16)", L"logo.ico"},  // a size of a size
+        {name(L"app.ico", 0, 32, 8, {16}), L"app.ico (16 × 16)", L"app.ico"},  // an entry's size: its own size alone
+        {name(L"busy.ani", 2, 48, 32, {24}), L"busy.ani 第 2 帧 (24 × 24)", L"busy.ico"},
+        {name(L"photo (1)", 0, 0, 0, {}), L"photo (1)", L"photo (1).ico"},     // the file's own brackets stay
+        {name(L"icon (16 × 16).png", 0, 0, 0, {}), L"icon (16 × 16).png", L"icon (16 × 16).ico"},
+        {name(L"v1.2 draft", 0, 0, 0, {}), L"v1.2 draft", L"v1.2 draft.ico"},  // a space after the dot: no extension
+        {name(L" <a|b>?.bmp", 0, 0, 0, {}), L" <a|b>?.bmp", L"ab.ico"},
+        {name(L"con.bmp", 0, 0, 0, {}), L"con.bmp", L"*.ico"},  // a device's name
+        {name(L"??.png", 0, 0, 0, {}), L"??.png", L"*.ico"},
+        {name(L"..png", 0, 0, 0, {}), L"..png", L"*.ico"},
     };
     std::wstring offered;
     answerSaveDialog = [&](LPOPENFILENAMEW ofn) {
@@ -1471,7 +1426,8 @@ TEST_F(CreateCommand, TheSaveDialogOffersTheLastFileOrTheFirstItemsName)
         SCOPED_TRACE(Utf8(c.title));
         TearDown();
         SetUp();
-        AddItem(c.title, 24, MODE_OPAQUE, 16, 16);
+        EXPECT_EQ(ItemTitle(c.name), c.title);
+        SetItemName(AddItem(c.title, 24, MODE_OPAQUE, 16, 16), c.name);
         AddItem(L"second.png", 24, MODE_OPAQUE, 16, 16);
         offered.clear();
         Command(IDC_CREATE);
@@ -1523,8 +1479,8 @@ TEST_F(CreateCommand, StandardSizesAreReadByEveryReader)
         SetUp();
         ICONITEM& master = AddItem(L"master", c.bits, c.mode, c.width, c.height);
         DeleteObject(master.image);
-        master.image = PatternImage(c.width, c.height, c.bits);
-        if (c.mode == MODE_ALPHAMASK) master.mask = PatternImage(c.width, c.height, 24);
+        master.image = MakePatternImage(c.width, c.height, c.bits);
+        if (c.mode == MODE_ALPHAMASK) master.mask = MakePatternImage(c.width, c.height, 24);
         Select(0);
         ASSERT_TRUE(CommandWithDialog(IDC_SIZES, L"生成标准尺寸", [](HWND sizes) {
             SendDlgItemMessageW(sizes, IDC_SIZES_ALL, BM_CLICK, 0, 0);

@@ -503,7 +503,8 @@ TEST(PeResources, AnyMachinesProgramGivesItsIcons)
     for (const std::wstring& path : {x86, x64, arm64Path}) {
         SCOPED_TRACE(Narrow(path));
         ADDEDFILE added;
-        ASSERT_TRUE(ReadAddedFile(path.c_str(), added));
+        FAILURE failure;
+        ASSERT_EQ(ReadAddedFile(path.c_str(), added, &failure), OUTCOME_DONE);
         std::vector<std::vector<unsigned char>> entries;
         for (const ICONENTRY& e : added.icon.entries) entries.emplace_back(e.bytes.data, e.bytes.data + e.bytes.size);
         EXPECT_GE(entries.size(), 2u);

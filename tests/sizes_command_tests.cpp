@@ -8,6 +8,7 @@
 
 #include "resources/resource.h"
 
+#include "document/item_title.h"
 #include "icon/sized_images.h"
 #include "model/colors.h"
 #include "support/bitmaps.h"
@@ -224,17 +225,31 @@ uint32_t PixelOfColor(COLORREF c) { return GetBValue(c) | GetGValue(c) << 8 | Ge
 // the file (and frame) and their size, not by the entry's size and depth.
 TEST_F(SizesCommand, AnEntrysSizesAreNamedByItsFile)
 {
-    for (const wchar_t* base : {L"app.ico", L"busy (1).ani 第 2 帧"}) {
+    const struct {
+        const wchar_t* file;
+        uint32_t frame;
+        const wchar_t* base;
+    } cases[] = {{L"app.ico", 0, L"app.ico"}, {L"busy (1).ani", 2, L"busy (1).ani 第 2 帧"}};
+    for (const auto& c : cases) {
+        const std::wstring base = c.base;
         SCOPED_TRACE(Utf8(base));
         TearDown();
         SetUp();
-        ICONITEM& entry = AddItem((std::wstring(base) + L" (64 × 64, 32 位)").c_str(), 32, MODE_ALPHA, 64, 64);
+        ICONITEM& entry = AddItem((base + L" (64 × 64, 32 位)").c_str(), 32, MODE_ALPHA, 64, 64);
+        ITEMNAME name;
+        name.fileTitle = c.file;
+        name.frame = c.frame;
+        name.entry = true;
+        name.entryWidth = name.entryHeight = 64;
+        name.entryBitCount = 32;
+        SetItemName(entry, name);
+        ASSERT_EQ(entry.title, base + L" (64 × 64, 32 位)");
         entry.flags |= ITEM_HAS_ENTRY;
         Select(0);
         ASSERT_TRUE(CommandWithDialog(IDC_SIZES, kCaption, [&](HWND sizes) { Press(sizes, IDOK); }));
         std::vector<std::wstring> titles;
         for (int side : {48, 32, 24, 16})
-            titles.push_back(std::wstring(base) + L" (" + std::to_wstring(side) + L" × " + std::to_wstring(side) + L")");
+            titles.push_back(base + L" (" + std::to_wstring(side) + L" × " + std::to_wstring(side) + L")");
         EXPECT_EQ(ListEntries(dialog), titles);
     }
 }

@@ -4,12 +4,11 @@
 #include <commdlg.h>
 
 #include <cstdint>
-#include <cstdio>
+
 #include <string>
 #include <vector>
 
 #include "document/add_file.h"
-#include "document/file_messages.h"
 #include "resources/resource.h"
 #include "window/dialog_document.h"
 #include "window/error_boxes.h"
@@ -29,28 +28,20 @@ struct ScopedDrop {
 void AddFileOf(HWND dialog, LPCWSTR path, const std::vector<std::wstring>& batch)
 {
     ADDRESULT added;
-    BOOL read = FALSE;
+    FAILURE failure;
+    OUTCOME outcome = OUTCOME_FAILED;
     try {
-        read = AddFileToDocument(DialogDocument(dialog), path, AskForIconGroup, dialog, &added);
+        outcome = AddFileToDocument(DialogDocument(dialog), path, AskForIconGroup, dialog, &added, &failure);
     } catch (...) {
         ShowAppendedItems(dialog);  // those added before memory ran out
         throw;
     }
-    if (!read) {
-        // Nothing when the user cancelled; out of memory as every other command tells it.
-        if (added.error == ERROR_NOT_ENOUGH_MEMORY || added.error == ERROR_OUTOFMEMORY) {
-            SetLastError(added.error);
-            ShowLastError(dialog);
-        } else if (added.error != 0) {
-            ShowMessageBox(dialog, FileErrorText(path, added.error, batch).c_str(), nullptr, MB_ICONERROR);
-        }
-        return;
-    }
+    // Those added before the system ran out of bitmaps stay, and show.
     ShowAppendedItems(dialog);
+    if (outcome == OUTCOME_FAILED) ShowFailure(dialog, failure, batch, MB_ICONERROR);
     // An icon read in part: said once, after its readable entries were added.
-    if (added.refused)
-        ShowMessageBox(dialog, SkippedEntriesText(path, added.refused, batch).c_str(), nullptr,
-                       MB_ICONWARNING | MB_OK);
+    if (outcome == OUTCOME_DONE && added.refused)
+        ShowFailure(dialog, SkippedEntriesFailure(path, added.refused), batch, MB_ICONWARNING | MB_OK);
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "document/file_messages.h"
 #include "document/item_settings.h"
 #include "resources/resource.h"
 #include "window/dialog_document.h"
@@ -32,9 +31,7 @@ void ChooseAlphaMask(HWND dialog)
     if (index < 0) return;
     // A refused mask leaves the item's mask as it was.
     const LPCWSTR path = files[0].c_str();
-    DWORD reason = 0;
-    if (SetDocumentItemMask(DialogDocument(dialog), static_cast<size_t>(index), path, &reason)) return;
-    const UINT id = reason == static_cast<DWORD>(-IDS_ERR_MASKSIZE) ? IDS_ERR_MASKSIZE : 0;
-    const std::wstring text = id ? FileMessage(id, path, {}) : FileErrorText(path, reason, {});
-    ShowMessageBox(dialog, text.c_str(), nullptr, MB_ICONERROR | MB_OK);
+    FAILURE failure;
+    if (!SetDocumentItemMask(DialogDocument(dialog), static_cast<size_t>(index), path, &failure))
+        ShowFailure(dialog, failure);
 }

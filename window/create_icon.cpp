@@ -3,17 +3,16 @@
 
 #include <commdlg.h>
 
-#include <cwchar>
 #include <string>
 #include <vector>
 
-#include "document/file_messages.h"
 #include "document/resource_text.h"
 #include "document/suggested_name.h"
 #include "document/write_icon.h"
 #include "icon/ani_reader.h"
 #include "resources/resource.h"
 #include "window/dialog_document.h"
+#include "window/error_boxes.h"
 #include "window/file_dialogs.h"
 #include "window/modal_services.h"
 #include "window/rate_dialog.h"
@@ -23,22 +22,10 @@ namespace {
 // The question names at most this many images; a longer list would not fit the screen.
 constexpr size_t kLargeImagesShown = 10;
 
-// One row of the question: an image's title and size.
-std::wstring LargeImageRow(const std::wstring& format, const std::wstring& title, const BITMAP& info)
-{
-    std::wstring row(title.size() + format.size() + 32, L'\0');
-    const int length = std::swprintf(&row[0], row.size(), format.c_str(), title.c_str(), static_cast<int>(info.bmWidth),
-                                     static_cast<int>(info.bmHeight));
-    if (length < 0) return title;
-    row.resize(static_cast<size_t>(length));
-    return row;
-}
-
 // The rows of the images larger than 256 pixels on a side, one a line, the
 // first few and then how many more; empty when there is none.
 std::wstring LargeImageRows(const std::vector<ICONITEM>& items)
 {
-    const std::wstring format = LoadResourceText(IDS_LARGEIMAGE_ROW);
     std::wstring rows;
     size_t shown = 0, more = 0;
     for (const ICONITEM& item : items) {
@@ -49,16 +36,10 @@ std::wstring LargeImageRows(const std::vector<ICONITEM>& items)
             continue;
         }
         if (shown++) rows += L"\r\n";
-        rows += LargeImageRow(format, item.title, info);
+        rows += FormatText(IDS_LARGEIMAGE_ROW,
+                           {item.title, std::to_wstring(info.bmWidth), std::to_wstring(info.bmHeight)});
     }
-    if (more) {
-        const std::wstring moreFormat = LoadResourceText(IDS_LARGEIMAGES_MORE);
-        wchar_t line[64] = L"";
-        if (std::swprintf(line, 64, moreFormat.c_str(), static_cast<unsigned>(more)) > 0) {
-            rows += L"\r\n";
-            rows += line;
-        }
-    }
+    if (more) rows += L"\r\n" + FormatText(IDS_LARGEIMAGES_MORE, {std::to_wstring(more)});
     return rows;
 }
 
@@ -69,10 +50,7 @@ bool ConfirmLargeImages(HWND owner)
 {
     const std::wstring rows = LargeImageRows(DialogDocument(owner).items);
     if (rows.empty()) return true;
-    std::wstring text = LoadResourceText(IDS_ASK_LARGEIMAGES);
-    // Put in as it stands: a title may hold a "%" of its own.
-    const size_t at = text.find(L"%s");
-    if (at != std::wstring::npos) text.replace(at, 2, rows);
+    const std::wstring text = FormatText(IDS_ASK_LARGEIMAGES, {rows});
     const std::wstring caption = LoadResourceText(IDS_TITLE_CREATE);
     return ShowMessageBox(owner, text.c_str(), caption.c_str(), MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
@@ -86,12 +64,6 @@ OUTPUTTYPE ChosenType(const std::wstring& path, DWORD filterIndex)
 {
     if (HasOutputExtension(path.c_str())) return OutputTypeOfPath(path.c_str());
     return filterIndex == 2 ? OUTPUT_CURSOR : filterIndex == 3 ? OUTPUT_ANIMATED_CURSOR : OUTPUT_ICON;
-}
-
-std::wstring CreateFailureText(const ICONDOCUMENT& document, size_t failed, const std::wstring& path, DWORD error)
-{
-    if (failed < document.items.size()) return NamedReasonMessage(IDS_ERR_ITEMFAILED, document.items[failed].title, error);
-    return NamedReasonMessage(IDS_ERR_WRITEFAILED, path, error);
 }
 
 }  // namespace
@@ -114,27 +86,21 @@ BOOL CreateIconFile(HWND owner)
     if (files.empty()) return TRUE;  // cancelled
 
     const std::wstring& path = files[0];
-    size_t failed = 0;
-    BOOL done = FALSE;
-    switch (ChosenType(path, filterIndex)) {
-    case OUTPUT_CURSOR: done = WriteCursorDocument(document, path.c_str(), &failed); break;
-    case OUTPUT_ANIMATED_CURSOR: {
+    const OUTPUTTYPE type = ChosenType(path, filterIndex);
+    std::vector<DOCUMENTFRAME> frames;
+    if (type == OUTPUT_ANIMATED_CURSOR) {
         // Each item is a frame, in the list's order; the rate is asked once.
         uint32_t milliseconds = kDefaultFrameMilliseconds;
         const INT_PTR answer = AskFrameRate(owner, milliseconds);
         if (answer == -1) return FALSE;
         if (answer != IDOK) return TRUE;  // as when cancelled
-        const std::vector<DOCUMENTFRAME> frames = OneFramePerItem(document, MillisecondsToJiffies(milliseconds));
-        done = WriteAnimatedCursorDocument(document, path.c_str(), frames, &failed);
-        break;
+        frames = OneFramePerItem(document, MillisecondsToJiffies(milliseconds));
     }
-    default: done = WriteIconDocument(document, path.c_str(), &failed); break;
-    }
-    if (!done) {
+    FAILURE failure;
+    if (!WriteDocument(document, path.c_str(), type, frames, &failure)) {
         // The reason, with what it is about: the item that could not be built,
         // or the file (by its full path) that could not be written.
-        const DWORD error = GetLastError();
-        ShowMessageBox(owner, CreateFailureText(document, failed, path, error).c_str(), nullptr, MB_ICONERROR);
+        ShowFailure(owner, failure, {}, MB_ICONERROR);
         return TRUE;
     }
     MarkDocumentWritten(document);

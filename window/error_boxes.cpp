@@ -1,22 +1,16 @@
 // window/error_boxes.cpp
 #include "window/error_boxes.h"
 
-#include <string>
-
-#include "document/error_text.h"
-#include "document/file_messages.h"
-#include "resources/resource.h"
 #include "window/modal_services.h"
 
-void ShowItemError(HWND owner, const std::wstring& title, DWORD error)
+void ShowFailure(HWND owner, const FAILURE& failure, const std::vector<std::wstring>& batch, UINT type)
 {
-    const std::wstring text = NamedReasonMessage(IDS_ERR_ITEMFAILED, title, error);
-    ShowMessageBox(owner, text.c_str(), nullptr, MB_ICONERROR | MB_OK);
+    ShowMessageBox(owner, FailureText(failure, batch).c_str(), nullptr, type);
 }
 
 void ShowLastError(HWND owner)
 {
     const DWORD error = GetLastError();
     if (error == 0) return;
-    ShowMessageBox(owner, LastErrorText(error).c_str(), nullptr, MB_ICONERROR);
+    ShowFailure(owner, ReasonFailure(error), {}, MB_ICONERROR);
 }

@@ -172,10 +172,10 @@ INT_PTR CALLBACK HotspotDialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_INITDIALOG: {
         state = reinterpret_cast<HOTSPOTSTATE*>(lParam);
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-        wchar_t text[256] = L"";
-        std::swprintf(text, 256, LoadResourceText(IDS_HOTSPOT_SIZE).c_str(), state->choice->width,
-                      state->choice->height);
-        SetDlgItemTextW(dialog, IDC_HOTSPOT_SIZE, text);
+        SetDlgItemTextW(dialog, IDC_HOTSPOT_SIZE,
+                        FormatText(IDS_HOTSPOT_SIZE, {std::to_wstring(state->choice->width),
+                                                      std::to_wstring(state->choice->height)})
+                            .c_str());
         MoveHotspot(dialog, *state, state->choice->x, state->choice->y);
         SetFocus(GetDlgItem(dialog, IDC_HOTSPOT_PICTURE));
         return FALSE;  // the focus is set

@@ -1,7 +1,6 @@
 // window/icon_group_chooser.cpp
 #include "window/icon_group_chooser.h"
 
-#include <cstdio>
 #include <new>
 
 #include "document/resource_text.h"
@@ -76,18 +75,6 @@ INT_PTR CALLBACK ChooserProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-// A text of the string table with its values filled in; `room` is the
-// length of the texts among them.
-template <typename... Values>
-std::wstring FormatText(UINT id, size_t room, Values... values)
-{
-    const std::wstring format = LoadResourceText(id);
-    std::wstring text(format.size() + room + 64, L'\0');
-    const int length = std::swprintf(&text[0], text.size(), format.c_str(), values...);
-    text.resize(length > 0 ? static_cast<size_t>(length) : 0);
-    return text;
-}
-
 }  // namespace
 
 std::wstring DescribeIconGroup(const ICONGROUP& group)
@@ -95,38 +82,36 @@ std::wstring DescribeIconGroup(const ICONGROUP& group)
     std::wstring sizes;
     for (const ICONGROUPSIZE& size : group.sizes) {
         if (!sizes.empty()) sizes += L", ";
-        sizes += size.bitCount > 0 ? FormatText(IDS_GROUP_SIZE, 0, size.width, size.height, size.bitCount)
-                                   : FormatText(IDS_GROUP_SIZE_ANY, 0, size.width, size.height);
+        sizes += size.bitCount > 0 ? FormatText(IDS_GROUP_SIZE, {std::to_wstring(size.width), std::to_wstring(size.height),
+                                                                 std::to_wstring(size.bitCount)})
+                                   : FormatText(IDS_GROUP_SIZE_ANY, {std::to_wstring(size.width), std::to_wstring(size.height)});
     }
     const std::wstring name = group.name.empty() ? std::to_wstring(group.id) : group.name;
-    return FormatText(IDS_GROUP_ROW, name.size() + sizes.size(), name.c_str(), sizes.c_str());
+    return FormatText(IDS_GROUP_ROW, {name, sizes});
 }
 
-BOOL ChooseIconGroup(HWND owner, const std::vector<ICONGROUP>& groups, int* chosen)
+OUTCOME ChooseIconGroup(HWND owner, const std::vector<ICONGROUP>& groups, size_t* chosen)
 {
-    *chosen = -1;
+    *chosen = 0;
     CHOOSER chooser = {&groups, -1, false};
     SetLastError(0);
     const INT_PTR result = ShowDialogBox(appInstance, MAKEINTRESOURCEW(IDD_CHOOSEICON), owner, ChooserProc,
                                          reinterpret_cast<LPARAM>(&chooser));
     if (chooser.outOfMemory) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return FALSE;
+        return OUTCOME_FAILED;
     }
     if (result == -1 || result == 0) {
         if (GetLastError() == 0) SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return FALSE;
+        return OUTCOME_FAILED;
     }
-    if (result == IDOK && chooser.chosen >= 0 && static_cast<size_t>(chooser.chosen) < groups.size())
-        *chosen = chooser.chosen;
-    SetLastError(0);
-    return TRUE;
+    if (result != IDOK || chooser.chosen < 0 || static_cast<size_t>(chooser.chosen) >= groups.size())
+        return OUTCOME_CANCELLED;
+    *chosen = static_cast<size_t>(chooser.chosen);
+    return OUTCOME_DONE;
 }
 
-int AskForIconGroup(void* owner, const std::vector<ICONGROUP>& groups)
+OUTCOME AskForIconGroup(void* owner, const std::vector<ICONGROUP>& groups, size_t* chosen)
 {
-    int chosen = -1;
-    if (!ChooseIconGroup(static_cast<HWND>(owner), groups, &chosen)) return -1;
-    if (chosen < 0) SetLastError(0);
-    return chosen;
+    return ChooseIconGroup(static_cast<HWND>(owner), groups, chosen);
 }

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "document/added_items.h"
-#include "document/file_messages.h"
 #include "document/icon_document.h"
 #include "document/item_settings.h"
 #include "document/resource_text.h"
@@ -158,11 +157,10 @@ void RefreshControls(HWND dialog)
 
     BITMAP bitmap = {};
     GetObjectW(item->image, sizeof bitmap, &bitmap);
-    wchar_t info[256] = L"";
-    std::swprintf(info, 256, LoadResourceText(IDS_IMAGEINFO).c_str(), static_cast<int>(bitmap.bmWidth),
-                  static_cast<int>(bitmap.bmHeight), ItemBitCount(*item),
-                  static_cast<int>(item->hotspotX), static_cast<int>(item->hotspotY));
-    SetItemText(dialog, IDC_INFO, info);
+    SetItemText(dialog, IDC_INFO,
+                FormatText(IDS_IMAGEINFO, {std::to_wstring(bitmap.bmWidth), std::to_wstring(bitmap.bmHeight),
+                                           std::to_wstring(ItemBitCount(*item)), std::to_wstring(item->hotspotX),
+                                           std::to_wstring(item->hotspotY)}));
 
     EnableItem(dialog, IDC_MODE_ALPHA, bitmap.bmBitsPixel == 32);
     // An image smaller than every standard size has none to make.
@@ -259,7 +257,8 @@ BOOL CheckAlphaMasks(HWND dialog)
         SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
         UpdateControls(dialog);
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        ShowItemError(dialog, items[i].title, static_cast<DWORD>(-IDS_ERR_NOALPHAMASK));
+        ShowFailure(dialog, SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, items[i].title,
+                                           static_cast<DWORD>(-IDS_ERR_NOALPHAMASK)));
         return FALSE;
     }
     return TRUE;

@@ -24,7 +24,8 @@ BOOL MakeStandardSizes(HWND dialog)
     // is missing, and named by the item's title, as for Create.
     if (selected.mode == MODE_ALPHAMASK && !selected.mask) {
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        ShowItemError(dialog, selected.title, static_cast<DWORD>(-IDS_ERR_NOALPHAMASK));
+        ShowFailure(dialog, SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, selected.title,
+                                           static_cast<DWORD>(-IDS_ERR_NOALPHAMASK)));
         return TRUE;
     }
     if (!MakeSizedImages(selected, document.customColor, nullptr, 0, nullptr)) return FALSE;
@@ -35,7 +36,8 @@ BOOL MakeStandardSizes(HWND dialog)
     SIZESCHOICE choice;
     choice.longerSide = info.bmWidth > info.bmHeight ? info.bmWidth : info.bmHeight;
     if (choice.longerSide < kStandardSides[0]) {
-        ShowItemError(dialog, selected.title, static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL));
+        ShowFailure(dialog, SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, selected.title,
+                                           static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL)));
         return TRUE;
     }
     SetLastError(0);

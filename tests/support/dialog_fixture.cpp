@@ -91,6 +91,7 @@ ICONITEM& MainDialog::AddItem(const wchar_t* title, int bits, int mode, int widt
 {
     ICONITEM item;
     item.title = title;
+    item.name.fileTitle = title;
     item.image = MakeSection(width, height, bits);
     item.mode = mode;
     iconDocument.items.push_back(item);
