@@ -75,6 +75,11 @@ FAILURE SubjectFailure(UINT message, SUBJECTKIND kind, const std::wstring& subje
     return failure;
 }
 
+FAILURE ItemFailure(const std::wstring& title, DWORD reason)
+{
+    return SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, title, reason);
+}
+
 DWORD LastErrorOrNoMemory()
 {
     const DWORD error = GetLastError();

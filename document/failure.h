@@ -43,6 +43,9 @@ FAILURE ReasonFailure(DWORD reason);
 // `message` about `subject`, with an optional reason.
 FAILURE SubjectFailure(UINT message, SUBJECTKIND kind, const std::wstring& subject, DWORD reason = 0);
 
+// What an item of a document can't be made into, named by its title: "“title”：reason".
+FAILURE ItemFailure(const std::wstring& title, DWORD reason);
+
 // The thread's last error, or running out of memory when the failing call left none.
 DWORD LastErrorOrNoMemory();
 

@@ -22,7 +22,7 @@ bool HasExtension(LPCWSTR path, LPCWSTR extension)
 BOOL ItemFailed(const ICONDOCUMENT& document, size_t index, FAILURE* failure)
 {
     if (failure) {
-        *failure = SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, document.items[index].title, LastErrorOrNoMemory());
+        *failure = ItemFailure(document.items[index].title, LastErrorOrNoMemory());
         failure->item = index;
     }
     return FALSE;

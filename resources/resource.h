@@ -45,7 +45,7 @@
 #define IDC_SIZES_ALL 215
 #define IDC_SIZES_DELETESOURCE 216
 
-// Strings; a failure's last-error value is the negated id of its message
+// Strings, with positional inserts (%1 to %9, FormatText); a reader's last-error value is the negated id of its message
 #define IDS_IMAGEINFO 10000
 #define IDS_FILTER_BMP 10001
 #define IDS_FILTER_ALL 10002
@@ -64,24 +64,24 @@
 
 // Strings of the sizes command
 #define IDS_SIZE_TITLE 10020 /* a new item's title: the source's, then its size */
-#define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256; %s: their rows */
+#define IDS_ASK_LARGEIMAGES 10021 /* Create asks whether to write images larger than 256; %1: their rows */
 #define IDS_ERR_SIZESTOOSMALL 10022 /* the source is smaller than every standard size */
-#define IDS_LARGEIMAGE_ROW 10023    /* "“%ls”：%d × %d": one of those images, its title and size */
-#define IDS_LARGEIMAGES_MORE 10024  /* "……另有 %u 项": how many more there are than rows shown */
+#define IDS_LARGEIMAGE_ROW 10023    /* "“%1”：%2 × %3": one of those images, its title and size */
+#define IDS_LARGEIMAGES_MORE 10024  /* "……另有 %1 项": how many more there are than rows shown */
 
 // Icons and programs as input: the icon group chooser and its strings
 #define IDD_CHOOSEICON 3
 #define IDC_GROUPLIST 300
 #define IDS_FILTER_SUPPORTED 10030
 #define IDS_FILTER_ICONS 10031
-#define IDS_ENTRY_TITLE 10032      /* "%ls (%d × %d, %d 位)": an item read from an icon's bitmap entry */
-#define IDS_ENTRY_TITLE_PNG 10033  /* "%ls (%d × %d, PNG)": one read from a PNG entry */
-#define IDS_SKIPPED_ENTRIES 10034  /* "“%s”中有 %u ...": the entries of an icon that could not be read */
-#define IDS_GROUP_ROW 10035        /* "%ls：%ls": a group in the chooser, its name or number and its sizes */
-#define IDS_GROUP_SIZE 10036       /* "%d × %d (%d 位)": one size of a group */
-#define IDS_GROUP_SIZE_ANY 10037   /* "%d × %d": one size of a group without a bit count */
+#define IDS_ENTRY_TITLE 10032      /* "%1 (%2 × %3, %4 位)": an item read from an icon's bitmap entry */
+#define IDS_ENTRY_TITLE_PNG 10033  /* "%1 (%2 × %3, PNG)": one read from a PNG entry */
+#define IDS_SKIPPED_ENTRIES 10034  /* "“%1”中有 %3 ...": the entries of an icon that could not be read */
+#define IDS_GROUP_ROW 10035        /* "%1：%2": a group in the chooser, its name or number and its sizes */
+#define IDS_GROUP_SIZE 10036       /* "%1 × %2 (%3 位)": one size of a group */
+#define IDS_GROUP_SIZE_ANY 10037   /* "%1 × %2": one size of a group without a bit count */
 
-// Messages that name a file (%s: its title, or its path when titles collide), and the question before the list is dropped
+// Messages that name a file (%1: its title, or its path when titles collide), and the question before the list is dropped
 #define IDS_ERR_FILEMISSING 10040
 #define IDS_ERR_FILEUNREADABLE 10041
 #define IDS_ERR_NOTANIMAGE 10042
@@ -89,7 +89,7 @@
 #define IDS_ERR_MASKSIZE 10044
 #define IDS_ASK_DISCARDLIST 10045
 
-// The command line: its help and its messages (%s: a file, an option or a value)
+// The command line: its help and its messages (%1: a file, an option or a value; %2: the reason; %3: a detail)
 #define IDS_CLI_HELP 10050
 #define IDS_CLI_UNKNOWNOPTION 10051
 #define IDS_CLI_MISSINGVALUE 10052
@@ -102,7 +102,7 @@
 #define IDS_CLI_WRITEFAILED 10059 /* the icon's full path, then the system's reason */
 #define IDS_CLI_SIZESTOOLARGE 10060
 #define IDS_CLI_NOOUTPUT 10061
-#define IDS_CLI_REFUSEDENTRY 10062 /* --list: "%u ...（%s）", an entry's index and why Add skips it */
+#define IDS_CLI_REFUSEDENTRY 10062 /* --list: "%1 ...（%2）", an entry's index and why Add skips it */
 #define IDS_CLI_HELP_EXIT 10063 /* --help after the options: the exit codes */
 #define IDS_OPT_OUTPUT 10080
 #define IDS_OPT_CORNER 10081
@@ -127,13 +127,13 @@
 #define IDS_ARG_MILLISECONDS 10099
 
 // Cursors: hot spots and animated cursors
-#define IDS_FRAME_NAME 10070          /* "%ls 第 %u 帧": a frame of an animated cursor, before its entry's size */
+#define IDS_FRAME_NAME 10070          /* "%1 第 %2 帧": a frame of an animated cursor, before its entry's size */
 #define IDS_CLI_HOTSPOTOUTSIDE 10071  /* the image's file; the hot spot follows */
 #define IDS_FILTER_CUR 10072
 #define IDS_FILTER_ANI 10073
 #define IDS_ERR_WRITEFAILED 10076 /* Create: the target's full path, then the system's reason */
 #define IDS_ERR_ITEMFAILED 10077  /* an item's title, then why Create or the sizes command refused it */
-#define IDS_HOTSPOT_SIZE 10074  /* the hot spot dialog: "%d × %d ..." the image's width and height */
+#define IDS_HOTSPOT_SIZE 10074  /* the hot spot dialog: "%1 × %2 ..." the image's width and height */
 
 // The hot spot dialog and the animated cursor's rate
 #define IDD_HOTSPOT 4

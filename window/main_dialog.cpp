@@ -257,8 +257,7 @@ BOOL CheckAlphaMasks(HWND dialog)
         SendDlgItemMessageW(dialog, IDC_IMAGELIST, LB_SETCURSEL, i, 0);
         UpdateControls(dialog);
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        ShowFailure(dialog, SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, items[i].title,
-                                           static_cast<DWORD>(-IDS_ERR_NOALPHAMASK)));
+        ShowFailure(dialog, ItemFailure(items[i].title, static_cast<DWORD>(-IDS_ERR_NOALPHAMASK)));
         return FALSE;
     }
     return TRUE;

@@ -24,8 +24,7 @@ BOOL MakeStandardSizes(HWND dialog)
     // is missing, and named by the item's title, as for Create.
     if (selected.mode == MODE_ALPHAMASK && !selected.mask) {
         SetFocus(GetDlgItem(dialog, IDC_MASKBROWSE));
-        ShowFailure(dialog, SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, selected.title,
-                                           static_cast<DWORD>(-IDS_ERR_NOALPHAMASK)));
+        ShowFailure(dialog, ItemFailure(selected.title, static_cast<DWORD>(-IDS_ERR_NOALPHAMASK)));
         return TRUE;
     }
     if (!MakeSizedImages(selected, document.customColor, nullptr, 0, nullptr)) return FALSE;
@@ -36,8 +35,7 @@ BOOL MakeStandardSizes(HWND dialog)
     SIZESCHOICE choice;
     choice.longerSide = info.bmWidth > info.bmHeight ? info.bmWidth : info.bmHeight;
     if (choice.longerSide < kStandardSides[0]) {
-        ShowFailure(dialog, SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, selected.title,
-                                           static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL)));
+        ShowFailure(dialog, ItemFailure(selected.title, static_cast<DWORD>(-IDS_ERR_SIZESTOOSMALL)));
         return TRUE;
     }
     SetLastError(0);
