@@ -10,7 +10,10 @@
 
 #include "window/app_state.h"
 
+#include "document/add_file.h"
+#include "document/failure.h"
 #include "document/icon_document.h"
+#include "document/resource_text.h"
 #include "resources/resource.h"
 #include "support/bitmaps.h"
 #include "support/dialog_fixture.h"
@@ -368,6 +371,59 @@ TEST_F(MainDialog, TheContextMenuSaysWhatItDoes)
     GetMenuStringW(GetSubMenu(menu, 0), IDC_HOTSPOT, text, 64, MF_BYCOMMAND);
     EXPECT_EQ(std::wstring(text), L"设置热点(&H)...");
     DestroyMenu(menu);
+}
+
+// Inserts are positional and filled in one pass: what an insert holds is never
+// read as a format, and an insert may stand anywhere, or twice.
+TEST(Texts, InsertsAreFilledInOnePassByTheirNumbers)
+{
+    const struct {
+        const wchar_t* format;
+        std::vector<std::wstring> inserts;
+        const wchar_t* text;
+    } cases[] = {
+        {L"“%1”：%2", {L"a%2b%s.png", L"reason %1"}, L"“a%2b%s.png”：reason %1"},
+        {L"%2 before %1", {L"one", L"two"}, L"two before one"},
+        {L"%1 and %1", {L"x"}, L"x and x"},
+        {L"100%% of %1", {L"it"}, L"100% of it"},
+        {L"%3 missing", {L"a"}, L" missing"},
+        {L"%s %d % %", {L"a"}, L"%s %d % %"},
+        {L"trailing %", {}, L"trailing %"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatInserts(c.format, c.inserts), c.text) << Utf8(c.format);
+}
+
+// A failure names its subject as the user finds it and puts the reason after it.
+TEST(Texts, AFailureNamesItsSubjectAndGivesTheReason)
+{
+    std::wstring folder = TempFilePath(L"");
+    folder.erase(folder.find_last_of(L'\\') + 1);
+    const std::wstring a = folder + L"a\\x.png", b = folder + L"b\\x.png", c = folder + L"y%1.png";
+    // A file by its title; by its path where another file of the command shares it.
+    EXPECT_EQ(FailureText(SubjectFailure(IDS_ERR_NOTANIMAGE, SUBJECT_FILE, c)), L"\u201Cy%1.png\u201D不是有效的图像文件。");
+    EXPECT_EQ(FailureText(SubjectFailure(IDS_ERR_NOTANIMAGE, SUBJECT_FILE, a), {a, c}), L"\u201Cx.png\u201D不是有效的图像文件。");
+    EXPECT_EQ(FailureText(SubjectFailure(IDS_ERR_NOTANIMAGE, SUBJECT_FILE, a), {a, b}),
+              L"\u201C" + a + L"\u201D不是有效的图像文件。");
+    // An item by its title, the reason after it, without the system's line break.
+    const std::wstring reason = SystemText(ERROR_ACCESS_DENIED);
+    ASSERT_FALSE(reason.empty());
+    const std::wstring trimmed = reason.substr(0, reason.find_last_not_of(L"\r\n") + 1);
+    EXPECT_EQ(FailureText(SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, L"x.png (16 × 16)", ERROR_ACCESS_DENIED)),
+              L"\u201Cx.png (16 × 16)\u201D\uFF1A" + trimmed);
+    EXPECT_EQ(FailureText(SubjectFailure(IDS_ERR_ITEMFAILED, SUBJECT_ITEM, L"x.png",
+                                         static_cast<DWORD>(-IDS_ERR_NOALPHAMASK))),
+              L"\u201Cx.png\u201D\uFF1A未指定 alpha 蒙版图像。");
+    // A file to be written by its full path, however it was given.
+    wchar_t current[MAX_PATH] = L"";
+    GetCurrentDirectoryW(MAX_PATH, current);
+    std::wstring full = current;
+    if (full.back() != L'\\') full += L'\\';
+    EXPECT_EQ(FailureText(SubjectFailure(IDS_ERR_WRITEFAILED, SUBJECT_TARGET, L"out.ico", ERROR_ACCESS_DENIED)),
+              L"无法写入\u201C" + full + L"out.ico\u201D\uFF1A" + trimmed);
+    // The reason alone keeps the system's text whole.
+    EXPECT_EQ(FailureText(ReasonFailure(ERROR_ACCESS_DENIED)), reason);
+    // A count goes where its message puts it.
+    EXPECT_EQ(FailureText(SkippedEntriesFailure(c.c_str(), 3)), L"\u201Cy%1.png\u201D中有 3 个图标项无法读取，已跳过；其余的已添加。");
 }
 
 TEST(ShowLastError, ShowsTheTextForTheValue)

@@ -27,6 +27,7 @@
 #include "imaging/png_reader.h"
 #include "imaging/png_writer.h"
 #include "resources/resource.h"
+#include "support/bench_support.h"
 #include "support/bitmaps.h"
 #include "support/test_support.h"
 #include "window/app_state.h"
@@ -35,18 +36,6 @@
 #include "window/main_dialog.h"
 
 namespace {
-
-double Seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
-}
 
 // Megapixels per second of `work` on `pixels` pixels, run for at least 0.3 s.
 double Measure(double pixels, const std::function<void()>& work)
@@ -70,14 +59,6 @@ struct READERFILE {
     const char* picture;
     std::string bmp, png;  // Unix paths
 };
-
-std::wstring WindowsPath(const std::string& unixPath)
-{
-    std::wstring path = L"Z:" + FromUtf8(unixPath);
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
 
 // Runs Debian's python3-pil on the files in a native process (Wine starts
 // Linux programs as they are) and returns its megapixels per second, in order.

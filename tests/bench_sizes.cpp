@@ -20,6 +20,7 @@
 #include "icon/sized_images.h"
 
 #include "imaging/area_resample.h"
+#include "support/bench_support.h"
 #include "support/bitmaps.h"
 #include "support/test_support.h"
 
@@ -44,39 +45,6 @@ namespace {
 
 // No item here is on the "Custom..." colour row.
 constexpr COLORREF kCustom = RGB(0, 0, 0);
-
-double Seconds()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / frequency.QuadPart;
-}
-
-template <typename WORK>
-double BestMilliseconds(int runs, WORK work)
-{
-    double best = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        const double start = Seconds();
-        work();
-        const double elapsed = (Seconds() - start) * 1000;
-        if (elapsed < best) best = elapsed;
-    }
-    return best;
-}
-
-std::wstring WindowsPath(const std::string& unixPath)
-{
-    std::wstring path = L"Z:" + FromUtf8(unixPath);
-    for (wchar_t& c : path)
-        if (c == L'/') c = L'\\';
-    return path;
-}
 
 // A logo-like master: a few flat shapes with smooth edges and a gradient on a
 // transparent background, top row first in a DIB section's bottom-up memory.

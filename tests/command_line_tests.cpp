@@ -409,9 +409,9 @@ TEST(CommandLineOptions, OneTableServesTheParserAndHelp)
         for (size_t i = at + 2; i < text; ++i) width += help[i] >= 0x2E80 ? 2 : 1;
         if (!column) column = width;
         EXPECT_EQ(width, column);
-        EXPECT_EQ(help.compare(text, std::wstring::npos, LoadResourceText(option.helpId), 0,
-                               LoadResourceText(option.helpId).size()),
-                  0);
+        const std::wstring description = LoadResourceText(option.helpId);
+        EXPECT_EQ(help.compare(text, description.size(), description), 0);
+        EXPECT_EQ(help.compare(text + description.size(), 2, L"\r\n"), 0);
 
         EXPECT_EQ(IsCommandLineRequest({L"x.png", option.name}), option.startsCommandLine);
         CLIREQUEST request;

@@ -43,6 +43,12 @@
 
 namespace {
 
+// The tests' pattern picture with a palette of colour keys.
+HBITMAP PatternImage(int width, int height, int bits, bool withBlack = true, bool alpha = true)
+{
+    return MakePatternImage(width, height, bits, withBlack, alpha, true);
+}
+
 std::vector<unsigned char> Block(const unsigned char* p, uint32_t n) { return std::vector<unsigned char>(p, p + n); }
 
 void ExpectSameEntry(const BUILTENTRY& entry, const REFERENCEENTRY& reference)
@@ -77,7 +83,7 @@ TEST(IconEntries, ColorKeyAndOpaqueEntriesEqualThePerPixelRoute)
 {
     for (const IMAGECASE& c : imageCases) {
         for (const SIZE& size : sizes) {
-            HBITMAP image = MakePatternImage(size.cx, size.cy, c.bits, c.withBlack, c.alpha);
+            HBITMAP image = PatternImage(size.cx, size.cy, c.bits, c.withBlack, c.alpha);
             if (c.topDown) image = TopDown(image);
             const COLORREF present = GetIndexColor(0, RGB(0, 0, 0)) == 0 ? RGB(0xFF, 0xFF, 0xFF) : 0;
             const struct {
@@ -107,8 +113,8 @@ TEST(IconEntries, AlphaMaskEntriesEqualThePerPixelRoute)
     for (int imageBits : {8, 24, 32}) {
         for (int maskBits : {1, 4, 8, 24, 32}) {
             SCOPED_TRACE(testing::Message() << imageBits << "-bit image, " << maskBits << "-bit mask");
-            HBITMAP image = MakePatternImage(33, 7, imageBits);
-            HBITMAP mask = MakePatternImage(33, 7, maskBits, true, true);
+            HBITMAP image = PatternImage(33, 7, imageBits);
+            HBITMAP mask = PatternImage(33, 7, maskBits, true, true);
             BUILTENTRY entry;
             ASSERT_TRUE(BuildAlphaMaskEntry(entry, image, mask));
             ExpectSameEntry(entry, ReferenceAlphaMaskEntry(image, mask));
@@ -363,7 +369,7 @@ void KeepForOtherReaders(const std::vector<unsigned char>& file, const char* nam
 TEST(IconFile, OneOpaqueImageHasTheTextbookLayout)
 {
     ITEMS items;
-    items.Add(MakePatternImage(32, 32, 24), MODE_OPAQUE);
+    items.Add(PatternImage(32, 32, 24), MODE_OPAQUE);
     const std::wstring path = TempFilePath(L"one.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     DeleteFileW(path.c_str());
@@ -389,27 +395,27 @@ TEST(IconFile, EveryKindOfEntryInOneFile)
 {
     const std::wstring png = TempFilePath(L"rgba256.png");
     {
-        HBITMAP source = MakePatternImage(256, 256, 32);
+        HBITMAP source = PatternImage(256, 256, 32);
         DataStream bytes;
         ASSERT_TRUE(EncodePng(bytes, source));
         WriteWholeFile(png, bytes.data, bytes.size);
         DeleteObject(source);
     }
     ITEMS items;
-    ICONITEM& stored = items.Add(MakePatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
+    ICONITEM& stored = items.Add(PatternImage(256, 256, 32), MODE_ALPHA, ITEM_EMBED_PNG | ITEM_HAS_PNG_DATA);
     const std::vector<unsigned char> pngFile = ReadWholeFile(png);
     stored.pngData.Append(pngFile.data(), static_cast<uint32_t>(pngFile.size()));
     DeleteFileW(png.c_str());
-    items.Add(MakePatternImage(1, 1, 1, false), MODE_OPAQUE);
-    items.Add(MakePatternImage(31, 3, 4), MODE_EDGE).corner = 3;
-    items.Add(MakePatternImage(32, 2, 8, false), MODE_COLOR).colorIndex = 5;
-    items.Add(MakePatternImage(33, 4, 16), MODE_EDGE).corner = 1;
-    items.Add(MakePatternImage(48, 48, 32), MODE_ALPHA);
-    items.Add(MakePatternImage(48, 48, 32), MODE_ALPHA, ITEM_EMBED_PNG);
-    items.Add(MakePatternImage(20, 20, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
-    items.Add(MakePatternImage(16, 16, 32, true, false), MODE_EDGE);  // 32 bits without alpha
-    ICONITEM& masked = items.Add(MakePatternImage(12, 10, 24), MODE_ALPHAMASK);
-    masked.mask = MakePatternImage(12, 10, 8);
+    items.Add(PatternImage(1, 1, 1, false), MODE_OPAQUE);
+    items.Add(PatternImage(31, 3, 4), MODE_EDGE).corner = 3;
+    items.Add(PatternImage(32, 2, 8, false), MODE_COLOR).colorIndex = 5;
+    items.Add(PatternImage(33, 4, 16), MODE_EDGE).corner = 1;
+    items.Add(PatternImage(48, 48, 32), MODE_ALPHA);
+    items.Add(PatternImage(48, 48, 32), MODE_ALPHA, ITEM_EMBED_PNG);
+    items.Add(PatternImage(20, 20, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
+    items.Add(PatternImage(16, 16, 32, true, false), MODE_EDGE);  // 32 bits without alpha
+    ICONITEM& masked = items.Add(PatternImage(12, 10, 24), MODE_ALPHAMASK);
+    masked.mask = PatternImage(12, 10, 8);
     const std::wstring path = TempFilePath(L"all.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     ASSERT_FALSE(file.empty());
@@ -456,11 +462,11 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
     ASSERT_TRUE(WriteWholeFile(path, before.data(), before.size()));
 
     ITEMS items;
-    items.Add(MakePatternImage(8, 8, 24), MODE_OPAQUE);
-    items.Add(MakePatternImage(8, 8, 32), MODE_ALPHA);
-    items.Add(MakePatternImage(8, 8, 24), MODE_ALPHA);  // no alpha channel: the third of five fails
-    items.Add(MakePatternImage(8, 8, 24), MODE_OPAQUE);
-    items.Add(MakePatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(PatternImage(8, 8, 32), MODE_ALPHA);
+    items.Add(PatternImage(8, 8, 24), MODE_ALPHA);  // no alpha channel: the third of five fails
+    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
+    items.Add(PatternImage(8, 8, 24), MODE_OPAQUE);
     std::vector<BUILTENTRY> entries;
     EXPECT_FALSE(BuildIconEntries(items.list, RGB(0, 0, 0), entries));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(-IDS_ERR_BADALPHA));
@@ -495,10 +501,10 @@ TEST(IconFile, AFailingItemLeavesTheExistingFileAsItWas)
 TEST(IconFile, SidesOf256AndMoreAreRecordedAsZero)
 {
     ITEMS items;
-    items.Add(MakePatternImage(255, 17, 24), MODE_OPAQUE);
-    items.Add(MakePatternImage(256, 300, 32), MODE_ALPHA);
-    items.Add(MakePatternImage(300, 300, 32), MODE_ALPHA);
-    items.Add(MakePatternImage(512, 512, 32), MODE_ALPHA, ITEM_EMBED_PNG);
+    items.Add(PatternImage(255, 17, 24), MODE_OPAQUE);
+    items.Add(PatternImage(256, 300, 32), MODE_ALPHA);
+    items.Add(PatternImage(300, 300, 32), MODE_ALPHA);
+    items.Add(PatternImage(512, 512, 32), MODE_ALPHA, ITEM_EMBED_PNG);
     const std::wstring path = TempFilePath(L"large-sides.ico");
     const std::vector<unsigned char> file = WriteIcon(items.list, path);
     DeleteFileW(path.c_str());
@@ -727,7 +733,7 @@ TEST(CursorFile, EveryEntryKindCarriesItsHotspot)
     };
     ITEMS items;
     for (const auto& k : kinds) {
-        ICONITEM& item = items.Add(MakePatternImage(k.width, k.height, k.bits, k.bits != 8), k.mode, k.flags);
+        ICONITEM& item = items.Add(PatternImage(k.width, k.height, k.bits, k.bits != 8), k.mode, k.flags);
         item.corner = 3;
         item.colorIndex = 5;
         item.hotspotX = k.x;
@@ -787,9 +793,9 @@ TEST(CursorFile, ReadAndWrittenBackIsTheSameFile)
 {
     ITEMS items;
     const int32_t spots[][2] = {{3, 7}, {0, 0}, {15, 1}};
-    items.Add(MakePatternImage(32, 32, 32), MODE_ALPHA);
-    items.Add(MakePatternImage(24, 24, 4), MODE_EDGE);
-    items.Add(MakePatternImage(16, 16, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
+    items.Add(PatternImage(32, 32, 32), MODE_ALPHA);
+    items.Add(PatternImage(24, 24, 4), MODE_EDGE);
+    items.Add(PatternImage(16, 16, 24), MODE_OPAQUE, ITEM_EMBED_PNG);
     for (size_t i = 0; i < 3; ++i) items.list[i].hotspotX = spots[i][0], items.list[i].hotspotY = spots[i][1];
     const std::wstring path = TempFilePath(L"source.cur"), copy = TempFilePath(L"copy.cur");
     const std::vector<unsigned char> original = WriteItems(items.list, path, ICONFILE_CURSOR);
@@ -840,7 +846,7 @@ TEST(CursorFile, SizesScaleTheHotspot)
     } spots[] = {{100, 37}, {0, 511}, {511, 256}};
     for (const auto& spot : spots) {
         ITEMS items;
-        ICONITEM& master = items.Add(MakePatternImage(512, 512, 32), MODE_ALPHA);
+        ICONITEM& master = items.Add(PatternImage(512, 512, 32), MODE_ALPHA);
         master.hotspotX = spot.x;
         master.hotspotY = spot.y;
         SIZEDIMAGE images[std::size(sides)];
@@ -935,7 +941,7 @@ TEST(AnimatedCursorFile, FramesRatesAndHotspotsAsTheSystemReadsThem)
                                          c.oneRate ? 6u : static_cast<uint32_t>(3 + f % 4)};
             for (int side : sides) {
                 ICONITEM item;
-                item.image = MakePatternImage(side, side, 32);
+                item.image = PatternImage(side, side, 32);
                 item.mode = MODE_ALPHA;
                 // Each frame's own hot spot, inside the smallest size.
                 item.hotspotX = static_cast<int32_t>(f % 16);
@@ -1054,7 +1060,7 @@ TEST(AnimatedCursorFile, DamagedFilesAreRefused)
     ICONDOCUMENT document;
     for (int i = 0; i < 2; ++i) {
         ICONITEM item;
-        item.image = MakePatternImage(16, 16, 24);
+        item.image = PatternImage(16, 16, 24);
         item.mode = MODE_OPAQUE;
         AppendImageItem(document, std::move(item));
     }
@@ -1479,8 +1485,8 @@ TEST_F(CreateCommand, StandardSizesAreReadByEveryReader)
         SetUp();
         ICONITEM& master = AddItem(L"master", c.bits, c.mode, c.width, c.height);
         DeleteObject(master.image);
-        master.image = MakePatternImage(c.width, c.height, c.bits);
-        if (c.mode == MODE_ALPHAMASK) master.mask = MakePatternImage(c.width, c.height, 24);
+        master.image = PatternImage(c.width, c.height, c.bits);
+        if (c.mode == MODE_ALPHAMASK) master.mask = PatternImage(c.width, c.height, 24);
         Select(0);
         ASSERT_TRUE(CommandWithDialog(IDC_SIZES, L"生成标准尺寸", [](HWND sizes) {
             SendDlgItemMessageW(sizes, IDC_SIZES_ALL, BM_CLICK, 0, 0);

@@ -24,6 +24,7 @@
 #include "model/message_ids.h"
 #include "model/win32_holders.h"
 #include "support/bitmaps.h"
+#include "support/icon_samples.h"
 #include "support/shapes.h"
 #include "support/test_support.h"
 
@@ -312,49 +313,11 @@ TEST(AreaResampleQuality, FlatShapesMatchTheirExactCoverage)
     }
 }
 
-// A picture of `bits` bits whose colours repeat, so that keys match many
-// pixels, with a varied fourth byte at 32 bits when `alpha`.
+// The tests' pattern picture, a top-down section when `topDown`.
 HBITMAP PatternImage(int width, int height, int bits, bool alpha, bool topDown = false)
 {
-    std::vector<RGBQUAD> palette;
-    for (int i = 0; bits <= 8 && i < (1 << bits); ++i)
-        palette.push_back({static_cast<BYTE>(i * 37), static_cast<BYTE>(255 - i * 11), static_cast<BYTE>(i * 5), 0});
-    struct {
-        BITMAPINFOHEADER header;
-        RGBQUAD colors[256];
-    } info = {};
-    info.header.biSize = sizeof info.header;
-    info.header.biWidth = width;
-    info.header.biHeight = topDown ? -height : height;
-    info.header.biPlanes = 1;
-    info.header.biBitCount = static_cast<WORD>(bits);
-    info.header.biClrUsed = static_cast<DWORD>(palette.size());
-    if (!palette.empty()) std::memcpy(info.colors, palette.data(), palette.size() * sizeof(RGBQUAD));
-    void* pixels = nullptr;
-    HBITMAP image = CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pixels, nullptr, 0);
-    const int stride = static_cast<int>((static_cast<int64_t>(width) * bits + 31) / 32 * 4);
-    static const uint32_t colours[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080, 0x102030};
-    static const BYTE alphas[] = {255, 0, 128, 255, 64, 1, 200};
-    for (int y = 0; y < height; ++y) {
-        unsigned char* row = static_cast<unsigned char*>(pixels) + static_cast<size_t>(topDown ? y : height - 1 - y) * stride;
-        for (int x = 0; x < width; ++x) {
-            const int k = (x * 5 + y * 3 + x * y) % 7;
-            const uint32_t c = colours[k];
-            if (bits <= 8) {
-                const int bit = x * bits, shift = 8 - bits - bit % 8;
-                row[bit / 8] |= static_cast<unsigned char>((k % (1 << bits)) << shift);
-            } else if (bits == 16) {
-                const uint16_t v = static_cast<uint16_t>((c >> 19 & 31) << 10 | (c >> 11 & 31) << 5 | (c >> 3 & 31));
-                std::memcpy(row + 2 * x, &v, 2);
-            } else {
-                unsigned char* out = row + x * (bits / 8);
-                out[0] = c & 0xFF, out[1] = c >> 8 & 0xFF, out[2] = c >> 16 & 0xFF;
-                if (bits == 32) out[3] = alpha ? alphas[k] : 0;
-            }
-        }
-    }
-    GdiFlush();
-    return image;
+    HBITMAP image = MakePatternImage(width, height, bits, true, alpha);
+    return topDown ? TopDown(image) : image;
 }
 
 // The alpha the item's entry gives pixel (x, bottom-up row): 0 where its AND

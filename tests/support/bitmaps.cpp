@@ -126,3 +126,19 @@ std::vector<unsigned char> RampPng(int width, int height, int bits)
     if (!EncodePng(stream, bitmap.handle)) return {};
     return std::vector<unsigned char>(stream.data, stream.data + stream.size);
 }
+
+HBITMAP TopDown(HBITMAP image)
+{
+    const BITMAP info = BitmapInfo(image);
+    BITMAPINFO header = {};
+    header.bmiHeader.biSize = sizeof header.bmiHeader;
+    header.bmiHeader.biWidth = info.bmWidth;
+    header.bmiHeader.biHeight = -info.bmHeight;
+    header.bmiHeader.biPlanes = 1;
+    header.bmiHeader.biBitCount = info.bmBitsPixel;
+    void* bits = nullptr;
+    HBITMAP copy = CreateDIBSection(nullptr, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
+    BltBitmap(copy, image, info.bmWidth, info.bmHeight);
+    DeleteObject(image);
+    return copy;
+}

@@ -27,6 +27,9 @@ HBITMAP CreateCopy24(HBITMAP source, int width, int height);
 HBITMAP CreateCopy32(HBITMAP source, int width, int height);
 // A new DIB section of the source's own depth and pixels.
 HBITMAP DuplicateBitmap(HBITMAP source);
+// The same picture (of 16 bits or more) in a top-down section, whose rows lie
+// the other way in memory; deletes `image`.
+HBITMAP TopDown(HBITMAP image);
 
 // Pixel (x, y), y counted from the top, of a 24- or 32-bit bottom-up section.
 unsigned char* PixelAt(HBITMAP bitmap, int x, int y);

@@ -18,7 +18,9 @@ const uint32_t colours24[] = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 
                               0xFEFFFF, 0x102030, 0xC0C0C0, 0x800080, 0x00FFFF};
 const BYTE alphas[] = {255, 0, 128, 255, 64, 255, 0, 255, 200, 255, 1};
 
-std::vector<RGBQUAD> Palette(int bits, bool withBlack)
+// A full colour table. With `keys`, `withBlack` puts black at index 0 and
+// one colour stands at two indexes, as colour keys meet them.
+std::vector<RGBQUAD> Palette(int bits, bool withBlack, bool keys)
 {
     std::vector<RGBQUAD> colors;
     for (int i = 0; i < (1 << bits); ++i) {
@@ -26,14 +28,17 @@ std::vector<RGBQUAD> Palette(int bits, bool withBlack)
         colors.push_back({static_cast<BYTE>(withBlack ? v : 40 + v / 2), static_cast<BYTE>(255 - v),
                           static_cast<BYTE>((i * 37) & 0xFF), 0});
     }
+    if (keys && bits >= 4) colors[(1 << bits) - 3] = colors[3];
+    if (keys && withBlack) colors[0] = {0, 0, 0, 0};
     return colors;
 }
 
 }  // namespace
 
-HBITMAP MakePatternImage(int width, int height, int bits, bool withBlack, bool alpha)
+HBITMAP MakePatternImage(int width, int height, int bits, bool withBlack, bool alpha, bool keyPalette)
 {
-    HBITMAP image = MakeSection(width, height, bits, bits <= 8 ? Palette(bits, withBlack) : std::vector<RGBQUAD>{});
+    HBITMAP image =
+        MakeSection(width, height, bits, bits <= 8 ? Palette(bits, withBlack, keyPalette) : std::vector<RGBQUAD>{});
     unsigned char* base = SectionBits(image);
     const int stride = SectionStride(image);
     for (int y = 0; y < height; ++y) {

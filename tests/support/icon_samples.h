@@ -13,7 +13,10 @@
 
 // A bottom-up DIB section of `bits` bits in a repeating pattern of a few
 // colours; `alpha` gives a 32-bit image a varied fourth byte, else it is 0.
-HBITMAP MakePatternImage(int width, int height, int bits, bool withBlack = true, bool alpha = true);
+// `keyPalette` gives a palette image black at index 0 (with `withBlack`) and
+// one colour at two indexes, as colour keys meet them.
+HBITMAP MakePatternImage(int width, int height, int bits, bool withBlack = true, bool alpha = true,
+                         bool keyPalette = false);
 
 // Items whose bitmaps are deleted with the list.
 struct SAMPLEITEMS {
