@@ -22,6 +22,7 @@
 #include "icon/pe_resources.h"
 #include "icon/program_icon_writer.h"
 #include "icon/program_icons.h"
+#include "support/hand_icons.h"
 #include "support/program_writes.h"
 #include "support/test_support.h"
 
@@ -186,6 +187,9 @@ class ProgramIconWriter : public testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        // The files of an earlier run go: the checker reads every pair it finds.
+        for (const std::wstring& name : ListFiles(BinaryPath(L"program-writer"), L"*"))
+            DeleteFileW(OutputPath(name).c_str());
         icon = MakeWrittenIcon();
         WriteWholeFile(OutputPath(L"icon.ico"), icon.data(), icon.size());
     }
@@ -345,6 +349,26 @@ TEST_F(ProgramIconWriter, GivesAProgramWithoutResourcesItsFirstGroup)
     RESOURCENAME one;
     one.id = 1;
     WriteKept(L"arm64-without-resources", original, written, one, 22);
+
+    // Its resource section is now the last one: a larger icon grows it and
+    // the smaller one shrinks it again, the overlay following each time.
+    const std::vector<unsigned char> large =
+        MakeIconFile({MakeBitmapEntry({256, 256, 32, true})}, 1, {RECORD{0, 0, 0, 0, 1, 32}});
+    std::vector<unsigned char> grown;
+    PROGRAMWRITEERROR reason = PROGRAMWRITE_DAMAGED;
+    ASSERT_TRUE(WriteProgramIcon({written.data(), written.size()}, one, {large.data(), large.size()}, grown, &reason));
+    EXPECT_EQ(CheckWrittenProgram(written, grown, large, one, 22), "");
+    EXPECT_GT(grown.size(), large.size() + 0x400);
+    std::vector<unsigned char> shrunk = Write(grown, one, 22);
+    EXPECT_EQ(shrunk.size(), written.size());
+    for (const std::vector<unsigned char>* program : {&grown, &shrunk}) {
+        PEIMAGE image;
+        ASSERT_TRUE(ReadPeImage({program->data(), program->size()}, image, &reason));
+        EXPECT_EQ(image.sections.size(), 2u);
+        EXPECT_EQ(image.imageEnd + 22, program->size());
+    }
+    copy = grown;
+    ExpectCheckSum(original, copy);
 }
 
 // Refused, with the reason and its system code, and nothing written.
