@@ -316,6 +316,8 @@ bool ReadPeImage(BYTESPAN file, PEIMAGE& image, PROGRAMWRITEERROR* reason)
     uint32_t rva = 0, size = 0;
     DirectoryEntry(image, IMAGE_DIRECTORY_ENTRY_SECURITY, &rva, &size);
     if (rva || size) return Fail(reason, PROGRAMWRITE_SIGNED);
+    // A header without the resource directory's entry has no place to name a tree.
+    if (image.directoryCount <= IMAGE_DIRECTORY_ENTRY_RESOURCE) return Fail(reason, PROGRAMWRITE_NOT_REWRITABLE);
     DirectoryEntry(image, IMAGE_DIRECTORY_ENTRY_RESOURCE, &image.resourceRva, &image.resourceSize);
     *reason = PROGRAMWRITE_NONE;
     return true;

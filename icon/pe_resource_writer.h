@@ -56,7 +56,8 @@ struct PEIMAGE {
 // Reads and checks the headers. FALSE with the reason: PROGRAMWRITE_DAMAGED
 // for bytes that are not a sound PE file (sections out of order or past the
 // file, alignments that are not powers of two, ...), PROGRAMWRITE_SIGNED when
-// the certificate table's entry is not empty.
+// the certificate table's entry is not empty, PROGRAMWRITE_NOT_REWRITABLE when
+// the header holds no entry for the resource directory.
 bool ReadPeImage(BYTESPAN file, PEIMAGE& image, PROGRAMWRITEERROR* reason);
 
 // The resource section laid out for address `rva`: the root, the types', the
