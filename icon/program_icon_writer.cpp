@@ -46,6 +46,32 @@ bool NameBefore(const RESOURCENAME& a, const RESOURCENAME& b)
     return a.name.empty() ? a.id < b.id : a.name < b.name;
 }
 
+// Sorts each directory as the system's lookup, which halves, needs it; a
+// directory naming one thing twice is refused (which one would be found?).
+template <typename T, typename NAMEOF>
+bool SortDirectory(std::vector<T>& list, NAMEOF nameOf)
+{
+    std::stable_sort(list.begin(), list.end(), [&](const T& a, const T& b) { return NameBefore(nameOf(a), nameOf(b)); });
+    for (size_t i = 1; i < list.size(); ++i)
+        if (SameName(nameOf(list[i - 1]), nameOf(list[i]))) return false;
+    return true;
+}
+
+bool SortTree(PERESOURCETREE& tree)
+{
+    if (!SortDirectory(tree.types, [](const PERESOURCETYPE& t) { return t.type; })) return false;
+    for (PERESOURCETYPE& type : tree.types) {
+        if (!SortDirectory(type.names, [](const PERESOURCENAMED& n) { return n.name; })) return false;
+        for (PERESOURCENAMED& named : type.names) {
+            std::stable_sort(named.languages.begin(), named.languages.end(),
+                             [](const PERESOURCELANGUAGE& a, const PERESOURCELANGUAGE& b) { return a.language < b.language; });
+            for (size_t i = 1; i < named.languages.size(); ++i)
+                if (named.languages[i - 1].language == named.languages[i].language) return false;
+        }
+    }
+    return true;
+}
+
 PERESOURCETYPE& TypeOf(PERESOURCETREE& tree, uint16_t id)
 {
     RESOURCENAME name;
@@ -94,16 +120,23 @@ bool WriteProgramIcon(BYTESPAN program, const RESOURCENAME& group, BYTESPAN icon
             if (!OpenPeResources(program, resources) || !ReadPeResourceTree(resources, tree))
                 return Fail(reason, PROGRAMWRITE_NOT_REWRITABLE);
         }
+        // The first group is the tree's first as the program holds it; the
+        // written tree is sorted, as it is already in every sound program.
+        RESOURCENAME target = group;
+        if (target.name.empty() && target.id == 0) {
+            target.id = 1;
+            for (const PERESOURCETYPE& type : tree.types)
+                if (type.type.name.empty() && type.type.id == kGroupIconType && !type.names.empty()) {
+                    target = type.names.front().name;
+                    break;
+                }
+        }
+        if (!SortTree(tree)) return Fail(reason, PROGRAMWRITE_NOT_REWRITABLE);
         // Both types first: adding one moves the other in the list.
         TypeOf(tree, kIconType);
         TypeOf(tree, kGroupIconType);
         PERESOURCETYPE& groups = TypeOf(tree, kGroupIconType);
         PERESOURCETYPE& icons = TypeOf(tree, kIconType);
-        RESOURCENAME target = group;
-        if (target.name.empty() && target.id == 0) {
-            if (groups.names.empty()) target.id = 1;
-            else target = groups.names.front().name;
-        }
         // The icons the old group named, and those every other group names.
         std::set<uint16_t> oldIcons, keptIcons;
         uint16_t language = 0;

@@ -114,6 +114,10 @@ def check(folder, name, icon):
         problems.append('pefile finds another overlay')
     if int(overlay) and before_bytes[-int(overlay):] != after_bytes[-int(overlay):]:
         problems.append('the overlay differs')
+    # The symbol table (in the overlay of Wine's own programs) followed it.
+    symbols = before.FILE_HEADER.PointerToSymbolTable
+    if symbols and before_bytes[symbols:] != after_bytes[after.FILE_HEADER.PointerToSymbolTable:]:
+        problems.append('the symbol table is not where the header says')
     if before.OPTIONAL_HEADER.CheckSum and after.OPTIONAL_HEADER.CheckSum != after.generate_checksum():
         problems.append('the checksum is stale')
     last = max(after.sections, key=lambda s: s.VirtualAddress)
