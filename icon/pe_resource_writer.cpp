@@ -347,7 +347,12 @@ bool LayOutPeResources(const PERESOURCETREE& tree, uint32_t rva, uint64_t limit,
     const uint64_t entriesAt = tables.size;
     const uint64_t namesAt = entriesAt + leaves * sizeof(IMAGE_RESOURCE_DATA_ENTRY);
     const uint64_t dataAt = AlignUp(namesAt + names.size, kDataAlignment);
-    const uint64_t total = dataAt + data.size;
+    // An empty resource's bytes must still begin inside the section, where a reader maps them.
+    bool empty = false;
+    for (const PERESOURCETYPE& type : tree.types)
+        for (const PERESOURCENAMED& named : type.names)
+            for (const PERESOURCELANGUAGE& leaf : named.languages) empty |= leaf.data.size == 0;
+    const uint64_t total = dataAt + data.size + (empty ? kDataAlignment : 0);
     if (total > limit || uint64_t{rva} + total >= kFourGiB) return false;
     section.assign(total, 0);
 

@@ -16,7 +16,8 @@
 // the group holds the icon's entries, every other resource and the overlay
 // are as in the mutated program (CheckWrittenProgram), and the written
 // program's headers are sound. A failure keeps its input as
-// fuzz-program.bin and ends the run with exit code 1; an access violation
+// fuzz-program.bin (and what was written from it as
+// fuzz-program-written.bin) and ends the run with exit code 1; an access violation
 // with code 2; an input that takes more than 30 s (a hang) with code 4. After
 // the last input the heaps' blocks in use must be no larger by as many bytes
 // as there were inputs (a leak, code 3).
@@ -42,6 +43,7 @@ uint32_t seed, state;
 volatile unsigned long long currentIndex;
 volatile LONG working;  // set while an input is being written
 const std::vector<unsigned char>* currentBytes;
+const std::vector<unsigned char>* writtenBytes;  // what was written from it, when it was
 
 uint32_t Random()
 {
@@ -57,6 +59,8 @@ void Keep(const char* what)
                  static_cast<unsigned long>(seed));
     std::fflush(stderr);
     if (currentBytes) WriteWholeFile(L"fuzz-program.bin", currentBytes->data(), currentBytes->size());
+    if (writtenBytes && !writtenBytes->empty())
+        WriteWholeFile(L"fuzz-program-written.bin", writtenBytes->data(), writtenBytes->size());
 }
 
 LONG WINAPI ReportCrash(EXCEPTION_POINTERS* pointers)
@@ -193,6 +197,7 @@ int main(int argc, char** argv)
     written.reserve(largest * 2);
     placedCopy.reserve(guarded.capacity);
     currentBytes = &bytes;
+    writtenBytes = &written;
     CloseHandle(CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr));
 
     unsigned long long wroteCount = 0, refusals[PROGRAMWRITE_NO_MEMORY + 1] = {};

@@ -297,6 +297,29 @@ TEST_F(ProgramIconWriter, KeepsTheOverlayAndAnyMachine)
     }
 }
 
+// An empty resource, here the last one of the tree, stays an empty resource
+// a reader can reach: its bytes begin inside the section.
+TEST_F(ProgramIconWriter, KeepsAnEmptyResource)
+{
+    std::vector<unsigned char> original = ReadWholeFile(NativeFolder() + L"\\notepad.exe");
+    PERESOURCES resources;
+    PERESOURCETREE tree;
+    ASSERT_TRUE(OpenPeResources({original.data(), original.size()}, resources) && ReadPeResourceTree(resources, tree));
+    const PERESOURCELANGUAGE& last = tree.types.back().names.back().languages.back();
+    const size_t offset = last.data.bytes - original.data();
+    uint32_t rva = 0;
+    for (const PESECTION& s : resources.sections)
+        if (offset >= s.fileOffset && offset - s.fileOffset < s.size) rva = static_cast<uint32_t>(s.rva + offset - s.fileOffset);
+    // Its data entry: the address and size of its bytes, side by side.
+    size_t entry = 0;
+    for (size_t at = 0; at + 8 <= original.size() && !entry; at += 4)
+        if (GetU32(original.data() + at) == rva && GetU32(original.data() + at + 4) == last.data.size) entry = at;
+    ASSERT_NE(entry, 0u);
+    original[entry + 4] = original[entry + 5] = original[entry + 6] = original[entry + 7] = 0;
+    const std::vector<unsigned char> written = Write(original, FirstOfProgram());
+    WriteKept(L"notepad-empty-resource", original, written, FirstGroup(original), 0);
+}
+
 // A minimal ARM64 program of one code section and no resources gets a resource section and group 1.
 std::vector<unsigned char> MakeProgramWithoutResources()
 {
@@ -369,6 +392,78 @@ TEST_F(ProgramIconWriter, GivesAProgramWithoutResourcesItsFirstGroup)
     }
     copy = grown;
     ExpectCheckSum(original, copy);
+}
+
+// A resource section that holds more than the tree (the entry point, another
+// directory's data, a relocated page) is left as it was, and the tree goes
+// into a new last section; a debug entry whose data lies in the overlay
+// follows the overlay.
+TEST_F(ProgramIconWriter, LeavesASharedResourceSectionAsItWas)
+{
+    const std::vector<unsigned char> notepad = ReadWholeFile(NativeFolder() + L"\\notepad.exe");
+    PEIMAGE image;
+    PROGRAMWRITEERROR reason;
+    ASSERT_TRUE(ReadPeImage({notepad.data(), notepad.size()}, image, &reason));
+    size_t resource = 0, relocations = 0;
+    for (size_t i = 0; i < image.sections.size(); ++i) {
+        if (image.sections[i].virtualAddress == image.resourceRva) resource = i;
+        if (std::memcmp(image.sections[i].name, ".reloc", 6) == 0) relocations = i;
+    }
+    const PESECTIONHEADER rsrc = image.sections[resource], reloc = image.sections[relocations];
+    ASSERT_TRUE(rsrc.virtualSize >= 64 && reloc.rawSize >= 0x20);
+    const size_t entryPoint = image.optionalOffset + offsetof(IMAGE_OPTIONAL_HEADER32, AddressOfEntryPoint);
+    auto put32 = [](std::vector<unsigned char>& b, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<unsigned char>(v >> 8 * i);
+    };
+    auto directory = [&](int index) { return image.directoriesOffset + 8 * index; };
+    const size_t debugAt = rsrc.rawOffset + rsrc.virtualSize - 28;  // the last bytes of the tree's data
+    const uint32_t overlayPlace = static_cast<uint32_t>(notepad.size() + 4);
+    struct CASE {
+        const char* what;
+        std::function<void(std::vector<unsigned char>&)> change;
+    } cases[] = {
+        {"the entry point", [&](std::vector<unsigned char>& b) { put32(b, entryPoint, rsrc.virtualAddress + 16); }},
+        {"a relocated page",
+         [&](std::vector<unsigned char>& b) {
+             const size_t table = image.sectionTableOffset + 40 * relocations;
+             const uint32_t size = GetU32(b.data() + directory(IMAGE_DIRECTORY_ENTRY_BASERELOC) + 4);
+             put32(b, reloc.rawOffset + size, rsrc.virtualAddress);
+             put32(b, reloc.rawOffset + size + 4, 8);
+             put32(b, directory(IMAGE_DIRECTORY_ENTRY_BASERELOC) + 4, size + 8);
+             put32(b, table + 8, size + 8);
+         }},
+        {"the debug directory, its data in the overlay",
+         [&](std::vector<unsigned char>& b) {
+             put32(b, directory(IMAGE_DIRECTORY_ENTRY_DEBUG), rsrc.virtualAddress + rsrc.virtualSize - 28);
+             put32(b, directory(IMAGE_DIRECTORY_ENTRY_DEBUG) + 4, 28);
+             std::fill(b.begin() + debugAt, b.begin() + debugAt + 28, 0);
+             put32(b, debugAt + offsetof(IMAGE_DEBUG_DIRECTORY, Type), IMAGE_DEBUG_TYPE_CODEVIEW);
+             put32(b, debugAt + offsetof(IMAGE_DEBUG_DIRECTORY, SizeOfData), 16);
+             put32(b, debugAt + offsetof(IMAGE_DEBUG_DIRECTORY, PointerToRawData), overlayPlace);
+             for (int i = 0; i < 24; ++i) b.push_back(static_cast<unsigned char>('a' + i));
+         }},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<unsigned char> original = notepad;
+        c.change(original);
+        const size_t overlay = original.size() - notepad.size() + (notepad.size() - image.imageEnd);
+        const std::vector<unsigned char> written = Write(original, FirstOfProgram(), overlay);
+        PEIMAGE after;
+        ASSERT_TRUE(ReadPeImage({written.data(), written.size()}, after, &reason));
+        ASSERT_EQ(after.sections.size(), image.sections.size() + 1);
+        EXPECT_NE(after.resourceRva, rsrc.virtualAddress);
+        const int64_t moved = static_cast<int64_t>(after.imageEnd) - static_cast<int64_t>(image.imageEnd);
+        std::vector<unsigned char> expected(original.begin() + rsrc.rawOffset, original.begin() + rsrc.rawOffset + rsrc.rawSize);
+        if (std::string(c.what).find("debug") != std::string::npos) {
+            const uint32_t pointer = GetU32(written.data() + debugAt + offsetof(IMAGE_DEBUG_DIRECTORY, PointerToRawData));
+            EXPECT_EQ(pointer, overlayPlace + moved);
+            EXPECT_EQ(std::memcmp(written.data() + pointer, original.data() + overlayPlace, 16), 0);
+            put32(expected, debugAt - rsrc.rawOffset + offsetof(IMAGE_DEBUG_DIRECTORY, PointerToRawData), pointer);
+        }
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), written.begin() + rsrc.rawOffset));
+        EXPECT_EQ(GetU32(written.data() + entryPoint), GetU32(original.data() + entryPoint));
+    }
 }
 
 // Refused, with the reason and its system code, and nothing written.
