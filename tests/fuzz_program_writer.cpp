@@ -218,6 +218,10 @@ int main(int argc, char** argv)
         working = 1;
         const bool wrote = WriteProgramIcon({placed, bytes.size()}, group, {icon.data(), icon.size()}, written, &reason);
         working = 0;
+        if (currentIndex % 10000 == 9999) {
+            std::printf("fuzz: %llu programs, %.0f s\n", currentIndex + 1, (GetTickCount() - start) / 1000.0);
+            std::fflush(stdout);
+        }
         if (!wrote) {
             if (!written.empty() || reason == PROGRAMWRITE_NONE || reason > PROGRAMWRITE_NO_MEMORY ||
                 GetLastError() != ProgramWriteSystemError(reason)) {
@@ -243,10 +247,6 @@ int main(int argc, char** argv)
         if (!failure.empty()) {
             Keep(failure.c_str());
             return 1;
-        }
-        if (currentIndex % 10000 == 9999) {
-            std::printf("fuzz: %llu programs, %.0f s\n", currentIndex + 1, (GetTickCount() - start) / 1000.0);
-            std::fflush(stdout);
         }
     }
     currentBytes = nullptr;

@@ -11,7 +11,6 @@
 #include <imagehlp.h>
 #include <shellapi.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -612,21 +611,6 @@ TEST_F(ProgramIconWriter, WrittenProgramsStillRun)
     EXPECT_EQ(after.code, 0u);
     EXPECT_GT(after.out.size(), 100u);
     EXPECT_EQ(after.out, before.out);
-}
-
-// Figures for the report: the time one write takes and the sizes before and after.
-TEST_F(ProgramIconWriter, PrintsTheSizesAndTimeOfAWrite)
-{
-    const std::vector<unsigned char> notepad = ReadWholeFile(NativeFolder() + L"\\notepad.exe");
-    std::vector<unsigned char> written;
-    PROGRAMWRITEERROR reason;
-    const auto start = std::chrono::steady_clock::now();
-    const int rounds = 50;
-    for (int i = 0; i < rounds; ++i)
-        WriteProgramIcon({notepad.data(), notepad.size()}, FirstOfProgram(), {icon.data(), icon.size()}, written, &reason);
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / rounds;
-    std::printf("notepad: %zu bytes, written %zu bytes with an icon of %zu bytes, %.3f ms a write\n", notepad.size(),
-                written.size(), icon.size(), ms);
 }
 
 }  // namespace
