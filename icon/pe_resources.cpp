@@ -286,3 +286,100 @@ bool FindPeResource(const PERESOURCES& resources, uint16_t type, const RESOURCEN
                                          : FindByName(resources, names, name.name, &target);
     return found && ReadLanguages(resources, target, path, data);
 }
+
+namespace {
+
+PEDIRECTORYINFO ReadDirectoryInfo(const PERESOURCES& r, const DIRECTORY& dir)
+{
+    const unsigned char* p = r.file.bytes + dir.offset;
+    PEDIRECTORYINFO info;
+    info.characteristics = GetU32(p + offsetof(IMAGE_RESOURCE_DIRECTORY, Characteristics));
+    info.timeDateStamp = GetU32(p + offsetof(IMAGE_RESOURCE_DIRECTORY, TimeDateStamp));
+    info.majorVersion = GetU16(p + offsetof(IMAGE_RESOURCE_DIRECTORY, MajorVersion));
+    info.minorVersion = GetU16(p + offsetof(IMAGE_RESOURCE_DIRECTORY, MinorVersion));
+    return info;
+}
+
+// Reading a whole tree: each directory once, and no more entries than the
+// sections' bytes could hold, so that the work stays within the file's size.
+struct TREEREAD {
+    std::unordered_set<uint32_t> directories;
+    uint64_t entriesLeft = 0;
+};
+
+// An entry of a directory, named or numbered, leading where `directory` says.
+bool ReadTreeEntry(const PERESOURCES& r, const DIRECTORY& dir, uint32_t index, bool directory, TREEREAD& read,
+                   RESOURCENAME* name, uint32_t* target)
+{
+    uint32_t field = 0;
+    if (read.entriesLeft == 0) return false;
+    --read.entriesLeft;
+    if (!ReadEntry(r, dir, index, &field, target) || LeadsToDirectory(*target) != directory) return false;
+    // Named entries come first in a directory, numbered ones after them.
+    if ((field & kHighBit) != 0) {
+        if (index >= dir.named || !ReadName(r, field, &name->name)) return false;
+    } else {
+        if (index < dir.named || field > 0xFFFF) return false;
+        name->id = static_cast<uint16_t>(field);
+    }
+    return true;
+}
+
+bool EnterTreeDirectory(const PERESOURCES& r, uint32_t target, TREEPATH& path, TREEREAD& read, DIRECTORY* dir)
+{
+    const uint32_t at = target & ~kHighBit;
+    return read.directories.insert(at).second && EnterDirectory(r, at, path, dir);
+}
+
+bool ReadTreeLanguages(const PERESOURCES& r, uint32_t target, TREEPATH path, TREEREAD& read, PERESOURCENAMED& named)
+{
+    DIRECTORY languages;
+    if (!EnterTreeDirectory(r, target, path, read, &languages) || languages.count == 0) return false;
+    named.info = ReadDirectoryInfo(r, languages);
+    for (uint32_t i = 0; i < languages.count; ++i) {
+        RESOURCENAME language;
+        uint32_t entry = 0;
+        uint64_t offset = 0;
+        PERESOURCELANGUAGE leaf;
+        if (!ReadTreeEntry(r, languages, i, false, read, &language, &entry) || !language.name.empty() ||
+            !ReadData(r, entry, path, &leaf.data) ||
+            !MapRva(r, uint64_t{r.rootRva} + entry, sizeof(IMAGE_RESOURCE_DATA_ENTRY), &offset))
+            return false;
+        leaf.language = language.id;
+        leaf.codePage = GetU32(r.file.bytes + offset + offsetof(IMAGE_RESOURCE_DATA_ENTRY, CodePage));
+        named.languages.push_back(leaf);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReadPeResourceTree(const PERESOURCES& resources, PERESOURCETREE& tree)
+{
+    tree = PERESOURCETREE();
+    TREEREAD read;
+    for (const PESECTION& s : resources.sections) read.entriesLeft += s.size / sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY);
+    TREEPATH path;
+    DIRECTORY root;
+    if (!EnterTreeDirectory(resources, 0, path, read, &root)) return false;
+    tree.info = ReadDirectoryInfo(resources, root);
+    for (uint32_t t = 0; t < root.count; ++t) {
+        PERESOURCETYPE type;
+        uint32_t target = 0;
+        TREEPATH typePath = path;
+        DIRECTORY names;
+        if (!ReadTreeEntry(resources, root, t, true, read, &type.type, &target) ||
+            !EnterTreeDirectory(resources, target, typePath, read, &names))
+            return false;
+        type.info = ReadDirectoryInfo(resources, names);
+        for (uint32_t n = 0; n < names.count; ++n) {
+            PERESOURCENAMED named;
+            if (!ReadTreeEntry(resources, names, n, true, read, &named.name, &target) ||
+                !ReadTreeLanguages(resources, target, typePath, read, named))
+                return false;
+            type.names.push_back(std::move(named));
+        }
+        tree.types.push_back(std::move(type));
+    }
+    return true;
+}

@@ -57,3 +57,39 @@ bool PeResourceTypeAbsent(const PERESOURCES& resources, uint16_t type);
 // neutral, the thread's, the user's and the system's language, English, else
 // the first.
 bool FindPeResource(const PERESOURCES& resources, uint16_t type, const RESOURCENAME& name, BYTESPAN* data);
+
+// A resource directory's own fields, kept when the tree is written again.
+struct PEDIRECTORYINFO {
+    uint32_t characteristics = 0, timeDateStamp = 0;
+    uint16_t majorVersion = 0, minorVersion = 0;
+};
+
+// The whole resource tree, every type, name and language, as the program
+// holds it. The bytes are spans of the program's (or whatever the caller put
+// there), which must outlive the record.
+struct PERESOURCELANGUAGE {
+    uint16_t language = 0;
+    uint32_t codePage = 0;
+    BYTESPAN data = {nullptr, 0};
+};
+struct PERESOURCENAMED {
+    RESOURCENAME name;
+    PEDIRECTORYINFO info;
+    std::vector<PERESOURCELANGUAGE> languages;
+};
+struct PERESOURCETYPE {
+    RESOURCENAME type;
+    PEDIRECTORYINFO info;
+    std::vector<PERESOURCENAMED> names;
+};
+struct PERESOURCETREE {
+    PEDIRECTORYINFO info;
+    std::vector<PERESOURCETYPE> types;  // in the tree's order: named ones, then by number
+};
+
+// Reads every resource of the tree, in its order. False when any part of it
+// can't be reached (a name, a directory, a data entry or its bytes), a
+// directory is reached twice, or the tree has more entries than its sections
+// could hold: a tree written again from this record loses nothing. Throws
+// std::bad_alloc when memory runs out.
+bool ReadPeResourceTree(const PERESOURCES& resources, PERESOURCETREE& tree);

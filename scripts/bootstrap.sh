@@ -11,6 +11,7 @@ packages=(
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
   googletest locales python3-pil icoutils wine32:i386
+  python3-pefile
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
