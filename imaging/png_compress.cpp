@@ -23,10 +23,12 @@ constexpr int kTrialWindows[] = {4, 16};
 constexpr int kProbeLevel = 9;
 constexpr size_t kFinalists = 2;
 // Past these many bytes of scanlines (a 512 x 512 RGBA image) the trials take
-// too long for what they gain; past the second (2048 x 1024), level 12 does,
-// and holding the rows filtered every way takes too much memory.
+// too long for what they gain; past the second (2048 x 1024) holding the rows
+// filtered every way takes too much memory, and only libpng's heuristic is
+// tried; past the third (4096 x 4096) level 12 takes seconds, and level 9 does.
 constexpr size_t kTrialBytes = 1u << 20;
-constexpr size_t kStrongBytes = 8u << 20;
+constexpr size_t kEveryWayBytes = 8u << 20;
+constexpr size_t kStrongBytes = 64u << 20;
 
 // A libdeflate compressor, freed on every path out.
 struct ScopedCompressor {
@@ -208,10 +210,10 @@ void MinimumSumScanlines(const PNGPIXELS& pixels, std::vector<unsigned char>* ou
 void CompressPngScanlines(const PNGPIXELS& pixels, std::vector<unsigned char>* zlib)
 {
     const size_t bytes = (static_cast<size_t>(pixels.width) * pixels.channels + 1) * pixels.height;
-    if (bytes > kStrongBytes) {
+    if (bytes > kEveryWayBytes) {
         std::vector<unsigned char> scanlines;
         MinimumSumScanlines(pixels, &scanlines);
-        Deflate(ScopedCompressor(kProbeLevel), scanlines.data(), scanlines.size(), zlib);
+        Deflate(ScopedCompressor(bytes <= kStrongBytes ? 12 : kProbeLevel), scanlines.data(), scanlines.size(), zlib);
         return;
     }
 
