@@ -12,6 +12,7 @@ packages=(
   wine64 fonts-wine xvfb xauth x11-utils xdotool imagemagick fonts-wqy-microhei
   googletest locales python3-pil icoutils wine32:i386
   python3-pefile
+  zopfli optipng librsvg2-bin python3-zopfli python3-numpy
 )
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
@@ -172,6 +173,26 @@ if [ ! -f "$deps/libpng/png.h" ]; then
   dir=$(find "$deps/src" -maxdepth 1 -type d -name 'libpng1.6-*' | head -n 1)
   [ -n "$dir" ] && [ -f "$dir/png.h" ] || { echo "bootstrap: libpng1.6 source did not unpack" >&2; exit 1; }
   rm -rf "$deps/libpng" && mv "$dir" "$deps/libpng"
+  rm -rf "$deps/src"
+fi
+
+# libdeflate's sources, for the PNG writer's image data, the same way.
+if [ ! -f "$deps/libdeflate/libdeflate.h" ]; then
+  apt-cache showsrc libdeflate 2>/dev/null | grep -q '^Version:' || {
+    echo "bootstrap: the archive lists no source of libdeflate: remove build/deps/libpng and run again to add deb-src entries" >&2
+    exit 1
+  }
+  rm -rf "$deps/src" && mkdir -p "$deps/src"
+  for v in $(apt-cache showsrc libdeflate | awk '/^Version:/ {print $2}' | sort -u -V -r); do
+    if (cd "$deps/src" && apt-get source -q "libdeflate=$v" >/dev/null 2>&1); then
+      echo "bootstrap: libdeflate $v unpacked"
+      break
+    fi
+    rm -rf "${deps:?}/src/"*
+  done
+  dir=$(find "$deps/src" -maxdepth 1 -type d -name 'libdeflate-*' | head -n 1)
+  [ -n "$dir" ] && [ -f "$dir/libdeflate.h" ] || { echo "bootstrap: libdeflate source did not unpack" >&2; exit 1; }
+  rm -rf "$deps/libdeflate" && mv "$dir" "$deps/libdeflate"
   rm -rf "$deps/src"
 fi
 

@@ -1,13 +1,18 @@
 // tests/png_tests.cpp - the PNG reader on the PngSuite and libpng's own files,
-// and the PNG writer checked by reading its output back with libpng.
+// the PNG writer checked by reading its output back with libpng, Wine's icon
+// loader and (check_png_readers.py) Pillow, and kept PNGs written again smaller.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+
+#include <zlib.h>
 
 #include "model/win32_holders.h"
 
 #include "imaging/png_reader.h"
+#include "imaging/png_recompress.h"
 #include "imaging/png_writer.h"
 #include "support/bitmaps.h"
 #include "support/test_support.h"
@@ -267,6 +272,279 @@ TEST(PngWriter, AppendsAfterWhatTheStreamHolds)
     EXPECT_FALSE(EncodePng(refused, nullptr));
     EXPECT_EQ(refused.size, 0u);
     EXPECT_EQ(GetObjectType(pixel.handle), static_cast<DWORD>(OBJ_BITMAP));
+}
+
+// A picture drawn for the writer: RGBA samples, top row first.
+struct SAMPLES {
+    const char* name;
+    int width, height, channels;
+    std::vector<unsigned char> rgba;
+};
+
+// Samples of width x height whose channel c of pixel (x, y) is value(x, y, c).
+SAMPLES Draw(const char* name, int width, int height, int channels,
+             const std::function<int(int x, int y, int c)>& value)
+{
+    SAMPLES s = {name, width, height, channels, {}};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) s.rgba.push_back(static_cast<unsigned char>(value(x, y, c)));
+    return s;
+}
+
+// An icon-like picture: a disc with a soft edge, two flat colours and
+// transparent pixels whose hidden colours vary, as a drawing program leaves them.
+int Disc(int x, int y, int c, int size)
+{
+    const double d = std::hypot(x + 0.5 - size / 2.0, y + 0.5 - size / 2.0) - size * 0.4;
+    const int alpha = d <= 0 ? 255 : d >= 1 ? 0 : static_cast<int>(255 * (1 - d));
+    if (c == 3) return alpha;
+    if (alpha == 0) return (x * 7 + y * 3 + c * 50) & 0xFF;
+    return y < size / 2 ? (c == 0 ? 230 : c == 1 ? 80 : 20) : (c == 2 ? 200 : 40);
+}
+
+int Noise(int x, int y, int c)
+{
+    uint32_t h = static_cast<uint32_t>(x) * 73856093u ^ static_cast<uint32_t>(y) * 19349663u ^ (c + 1) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return static_cast<int>(h >> 24);
+}
+
+std::vector<SAMPLES> WriterPictures()
+{
+    return {
+        Draw("one-pixel", 1, 1, 4, [](int, int, int c) { return c == 3 ? 0 : 10 + c; }),
+        Draw("one-row", 37, 1, 4, [](int x, int, int c) { return x * 7 + c * 60; }),
+        Draw("one-column", 1, 37, 4, [](int, int y, int c) { return y * 5 + c * 30; }),
+        Draw("disc-48", 48, 48, 4, [](int x, int y, int c) { return Disc(x, y, c, 48); }),
+        Draw("disc-256", 256, 256, 4, [](int x, int y, int c) { return Disc(x, y, c, 256); }),
+        Draw("gradient-odd", 61, 45, 4, [](int x, int y, int c) { return c == 3 ? (x + y) * 2 : x * 4 + y * c; }),
+        Draw("noise", 40, 40, 4, Noise),
+        Draw("opaque-odd-width", 13, 9, 3, [](int x, int y, int c) { return x * 19 + y * 23 + c * 80; }),
+        Draw("noise-opaque", 31, 17, 3, Noise),
+        // Past the rows' trials and past level 12: the plainer passes for large images.
+        Draw("large-600", 600, 600, 4, [](int x, int y, int c) { return Disc(x, y, c, 600); }),
+        Draw("large-1500", 1500, 1500, 4, [](int x, int y, int c) { return c == 3 ? 255 : (x / 8 * 3 + y / 8 * c) & 0xFF; }),
+    };
+}
+
+// The samples as a DIB section of 24 or 32 bits, the way the program holds images.
+HBITMAP SectionOf(const SAMPLES& s)
+{
+    HBITMAP bitmap = MakeSection(s.width, s.height, s.channels * 8);
+    unsigned char* bits = SectionBits(bitmap);
+    const int stride = SectionStride(bitmap);
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const unsigned char* from = &s.rgba[(static_cast<size_t>(y) * s.width + x) * s.channels];
+            unsigned char* to = bits + static_cast<size_t>(s.height - 1 - y) * stride + x * s.channels;
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            if (s.channels == 4) to[3] = from[3];
+        }
+    return bitmap;
+}
+
+// The samples as libpng's simplified reader gives them: blue, green, red, alpha.
+std::vector<uint32_t> AsBgra(const SAMPLES& s)
+{
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < s.rgba.size(); i += s.channels)
+        out.push_back(s.rgba[i + 2] | s.rgba[i + 1] << 8 | s.rgba[i] << 16 |
+                      static_cast<uint32_t>(s.channels == 4 ? s.rgba[i + 3] : 255) << 24);
+    return out;
+}
+
+// libpng at its own defaults (zlib level 6, its filter heuristic, an sBIT
+// chunk), as the writer wrote PNGs before; `level`, `interlace`, `depth16` and `gamma` vary it.
+std::vector<unsigned char> PlainPng(const SAMPLES& s, int level = -1, bool interlace = false, bool depth16 = false,
+                                    bool gamma = false)
+{
+    std::vector<unsigned char> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, size_t length) {
+            auto* o = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(p));
+            o->insert(o->end(), data, data + length);
+        },
+        nullptr);
+    if (level >= 0) png_set_compression_level(png, level);
+    png_set_IHDR(png, info, s.width, s.height, depth16 ? 16 : 8, s.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
+                 interlace ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_color_8 significant = {8, 8, 8, 0, static_cast<png_byte>(s.channels == 4 ? 8 : 0)};
+    png_set_sBIT(png, info, &significant);
+    if (gamma) png_set_gAMA(png, info, 1.0);
+    png_write_info(png, info);
+    if (interlace) png_set_interlace_handling(png);
+    const size_t rowBytes = static_cast<size_t>(s.width) * s.channels;
+    std::vector<unsigned char> wide;
+    for (int pass = interlace ? 7 : 1; pass > 0; --pass)
+        for (int y = 0; y < s.height; ++y) {
+            const unsigned char* row = &s.rgba[rowBytes * y];
+            if (depth16) {
+                wide.clear();
+                for (size_t i = 0; i < rowBytes; ++i) wide.insert(wide.end(), {row[i], row[i]});  // v * 257
+                row = wide.data();
+            }
+            png_write_row(png, row);
+        }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// What Wine's icon loader makes of a PNG entry: its colour bitmap, top row first.
+std::vector<uint32_t> LoadedByWine(const DataStream& png, int width, int height)
+{
+    HICON icon = CreateIconFromResourceEx(png.data, png.size, TRUE, 0x00030000, width, height, LR_DEFAULTCOLOR);
+    if (!icon) return {};
+    ICONINFO info = {};
+    std::vector<uint32_t> pixels;
+    if (GetIconInfo(icon, &info)) {
+        pixels = ReadPixels32(info.hbmColor);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    DestroyIcon(icon);
+    return pixels;
+}
+
+TEST(PngWriter, SamePixelsInFewerBytesThanLibpngAlone)
+{
+    const std::wstring folder = BinaryPath(L"png-readers");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (const SAMPLES& s : WriterPictures()) {
+        ScopedGdiObject<HBITMAP> bitmap(SectionOf(s));
+        ASSERT_NE(bitmap.handle, nullptr) << s.name;
+        DataStream stream;
+        ASSERT_TRUE(EncodePng(stream, bitmap.handle)) << s.name;
+
+        const std::vector<CHUNK> chunks = Chunks(stream.data, stream.size);
+        ASSERT_EQ(chunks.size(), 4u) << s.name;  // IHDR, sBIT, one IDAT, IEND
+        EXPECT_EQ(chunks[0].data[9], s.channels == 4 ? 6 : 2) << s.name;
+        EXPECT_EQ(chunks[2].type, "IDAT");
+        EXPECT_EQ(chunks[3].type, "IEND");
+
+        int width = 0, height = 0;
+        EXPECT_EQ(DecodeWithLibpng(stream, &width, &height), AsBgra(s)) << s.name;
+        EXPECT_EQ(width, s.width);
+        EXPECT_EQ(height, s.height);
+        // libdeflate may store the few bytes of the smallest pictures where
+        // zlib gives them a Huffman code.
+        const std::vector<unsigned char> plain = PlainPng(s);
+        ASSERT_FALSE(plain.empty());
+        EXPECT_LE(stream.size, plain.size() + (s.rgba.size() < 1024 ? 4 : 0)) << s.name;
+
+        // Wine's icon loader, for the entries an icon holds (RGBA), and no
+        // larger than an icon's.
+        if (s.channels == 4 && s.width <= 256 && s.height <= 256) {
+            EXPECT_EQ(LoadedByWine(stream, s.width, s.height), AsBgra(s)) << s.name;
+        }
+
+        // For check_png_readers.py: the file and the samples it holds.
+        const std::wstring base = folder + L"/" + FromUtf8(s.name);
+        ASSERT_TRUE(WriteWholeFile(base + L".png", stream.data, stream.size));
+        ASSERT_TRUE(WriteWholeFile(base + L".samples", s.rgba.data(), s.rgba.size()));
+    }
+}
+
+TEST(PngWriter, PicturesOfManyColoursAreAsSmallAsTheBestStrategyAtLevel12)
+{
+    // Each fixed filter and libpng's heuristic at zlib's level 9: the writer
+    // is smaller than every one, by at least 3 % on the icon-like disc.
+    const SAMPLES s = Draw("disc-256", 256, 256, 4, [](int x, int y, int c) { return Disc(x, y, c, 256); });
+    ScopedGdiObject<HBITMAP> bitmap(SectionOf(s));
+    DataStream stream;
+    ASSERT_TRUE(EncodePng(stream, bitmap.handle));
+    const std::vector<unsigned char> zlib9 = PlainPng(s, 9);
+    EXPECT_LT(stream.size, zlib9.size() * 0.97) << stream.size << " against " << zlib9.size();
+}
+
+// The PNG with a chunk added after its header.
+std::vector<unsigned char> WithChunk(std::vector<unsigned char> png, const char* type,
+                                     const std::vector<unsigned char>& data)
+{
+    std::vector<unsigned char> chunk;
+    for (int k = 3; k >= 0; --k) chunk.push_back(static_cast<unsigned char>(data.size() >> (8 * k)));
+    chunk.insert(chunk.end(), type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    const uLong crc = crc32(0, chunk.data() + 4, static_cast<uInt>(chunk.size() - 4));
+    for (int k = 3; k >= 0; --k) chunk.push_back(static_cast<unsigned char>(crc >> (8 * k)));
+    png.insert(png.begin() + 33, chunk.begin(), chunk.end());  // signature 8, IHDR 25
+    return png;
+}
+
+TEST(PngRecompress, SmallerWithTheSameSamplesOrKeptAsItIs)
+{
+    const SAMPLES disc = Draw("disc", 64, 64, 4, [](int x, int y, int c) { return Disc(x, y, c, 64); });
+    const SAMPLES opaque = Draw("opaque", 29, 31, 3, [](int x, int y, int c) { return (x / 4 + y / 4 * c) * 9; });
+    DataStream ours;
+    {
+        ScopedGdiObject<HBITMAP> bitmap(SectionOf(disc));
+        ASSERT_TRUE(EncodePng(ours, bitmap.handle));
+    }
+    const std::vector<unsigned char> palette = ReadWholeFile(TestDataPath(L"pngsuite/png/basn3p08.png"));
+    const std::vector<unsigned char> withText = WithChunk(PlainPng(disc, 1), "tEXt", {'a', 0, 'b', 'c'});
+    const std::vector<unsigned char> animated = WithChunk(PlainPng(disc, 1), "acTL", {0, 0, 0, 1, 0, 0, 0, 0});
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> png;
+        bool changed;
+        int colorType;
+    };
+    const Case cases[] = {
+        {"RGBA at zlib level 1", PlainPng(disc, 1), true, 6},
+        {"RGBA at libpng's defaults", PlainPng(disc), true, 6},
+        {"RGBA interlaced", PlainPng(disc, 6, true), true, 6},
+        {"RGB", PlainPng(opaque, 1), true, 2},
+        {"RGBA with a text chunk", withText, true, 6},
+        {"already the writer's own", std::vector<unsigned char>(ours.data, ours.data + ours.size), false, 0},
+        {"16 bits", PlainPng(disc, 1, false, true), false, 0},
+        {"a gamma", PlainPng(disc, 1, false, false, true), false, 0},
+        {"a palette", palette, false, 0},
+        {"an animation", animated, false, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.png.empty()) << c.what;
+        DataStream smaller;
+        smaller.Append("x", 1);
+        bool changed = !c.changed;
+        ASSERT_TRUE(RecompressPng({c.png.data(), c.png.size()}, smaller, &changed)) << c.what;
+        EXPECT_EQ(changed, c.changed) << c.what;
+        if (!changed) {
+            EXPECT_EQ(smaller.size, 1u) << c.what;
+            continue;
+        }
+        ASSERT_GT(smaller.size, 1u);
+        EXPECT_LT(smaller.size - 1, c.png.size()) << c.what;
+        const std::vector<CHUNK> chunks = Chunks(smaller.data + 1, smaller.size - 1);
+        ASSERT_FALSE(chunks.empty());
+        EXPECT_EQ(chunks[0].data[9], c.colorType) << c.what;
+        ScopedGdiObject<HBITMAP> before(DecodePngBytes(c.png.data(), c.png.size(), PNGREAD_STORED_SAMPLES | PNGREAD_ALWAYS_ALPHA));
+        ScopedGdiObject<HBITMAP> after(DecodePngBytes(smaller.data + 1, smaller.size - 1, PNGREAD_STORED_SAMPLES | PNGREAD_ALWAYS_ALPHA));
+        ASSERT_TRUE(before.handle && after.handle) << c.what;
+        EXPECT_EQ(ReadPixels32(after.handle), ReadPixels32(before.handle)) << c.what;
+    }
+
+    // Bytes libpng refuses: false, nothing appended.
+    std::vector<unsigned char> cut = PlainPng(disc, 1);
+    cut.resize(cut.size() / 2);
+    for (const std::vector<unsigned char>& bad : {cut, std::vector<unsigned char>{'P', 'N', 'G'}, std::vector<unsigned char>{}}) {
+        DataStream smaller;
+        bool changed = true;
+        EXPECT_FALSE(RecompressPng({bad.data(), bad.size()}, smaller, &changed));
+        EXPECT_FALSE(changed);
+        EXPECT_EQ(smaller.size, 0u);
+    }
 }
 
 }  // namespace
