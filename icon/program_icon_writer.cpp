@@ -59,9 +59,9 @@ bool SortDirectory(std::vector<T>& list, NAMEOF nameOf)
 
 bool SortTree(PERESOURCETREE& tree)
 {
-    if (!SortDirectory(tree.types, [](const PERESOURCETYPE& t) { return t.type; })) return false;
+    if (!SortDirectory(tree.types, [](const PERESOURCETYPE& t) -> const RESOURCENAME& { return t.type; })) return false;
     for (PERESOURCETYPE& type : tree.types) {
-        if (!SortDirectory(type.names, [](const PERESOURCENAMED& n) { return n.name; })) return false;
+        if (!SortDirectory(type.names, [](const PERESOURCENAMED& n) -> const RESOURCENAME& { return n.name; })) return false;
         for (PERESOURCENAMED& named : type.names) {
             std::stable_sort(named.languages.begin(), named.languages.end(),
                              [](const PERESOURCELANGUAGE& a, const PERESOURCELANGUAGE& b) { return a.language < b.language; });
@@ -95,16 +95,16 @@ void GroupIcons(BYTESPAN group, std::set<uint16_t>& ids)
         ids.insert(GetU16(group.bytes + kGroupHeaderSize + size_t{i} * kGroupRecordSize + 12));
 }
 
-bool Fail(PROGRAMWRITEERROR* reason, PROGRAMWRITEERROR why)
+BOOL Fail(PROGRAMWRITEERROR* reason, PROGRAMWRITEERROR why)
 {
     *reason = why;
     SetLastError(ProgramWriteSystemError(why));
-    return false;
+    return FALSE;
 }
 
 }  // namespace
 
-bool WriteProgramIcon(BYTESPAN program, const RESOURCENAME& group, BYTESPAN icon, std::vector<unsigned char>& written,
+BOOL WriteProgramIcon(BYTESPAN program, const RESOURCENAME& group, BYTESPAN icon, std::vector<unsigned char>& written,
                       PROGRAMWRITEERROR* reason)
 {
     written.clear();
@@ -207,5 +207,5 @@ bool WriteProgramIcon(BYTESPAN program, const RESOURCENAME& group, BYTESPAN icon
     }
     SetLastError(0);
     *reason = PROGRAMWRITE_NONE;
-    return true;
+    return TRUE;
 }

@@ -6,6 +6,8 @@
 // checksum stale.
 #pragma once
 
+#include <windows.h>
+
 #include <vector>
 
 #include "icon/pe_resource_writer.h"
@@ -36,5 +38,5 @@
 // PROGRAMWRITE_DAMAGED, PROGRAMWRITE_NOT_REWRITABLE (a resource tree that
 // can't be read whole, no room for a new section, ...),
 // PROGRAMWRITE_ICON_NOT_VALID, PROGRAMWRITE_NO_MEMORY. Never throws.
-bool WriteProgramIcon(BYTESPAN program, const RESOURCENAME& group, BYTESPAN icon, std::vector<unsigned char>& written,
+BOOL WriteProgramIcon(BYTESPAN program, const RESOURCENAME& group, BYTESPAN icon, std::vector<unsigned char>& written,
                       PROGRAMWRITEERROR* reason);

@@ -192,10 +192,9 @@ int main(int argc, char** argv)
     size_t largest = 0;
     for (const SAMPLE& s : samples) largest = std::max(largest, s.bytes.size());
     GUARDEDBYTES guarded(largest + 300);
-    std::vector<unsigned char> bytes, written, placedCopy;
+    std::vector<unsigned char> bytes, written;
     bytes.reserve(guarded.capacity);
     written.reserve(largest * 2);
-    placedCopy.reserve(guarded.capacity);
     currentBytes = &bytes;
     writtenBytes = &written;
     CloseHandle(CreateThread(nullptr, 0, Watch, nullptr, 0, nullptr));
@@ -249,11 +248,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    currentBytes = nullptr;
-    bytes = std::vector<unsigned char>();
-    written = std::vector<unsigned char>();
-    placedCopy = std::vector<unsigned char>();
+    // Measured with the buffers as they were before the first input.
     const size_t heapAfter = HeapBytesInUse();
+    currentBytes = nullptr;
     std::printf("fuzz: %llu programs in %.1f s: %llu written and read back; refused: %llu signed, %llu damaged, "
                 "%llu not rewritable, %llu out of memory; heap in use %+lld bytes\n",
                 count, (GetTickCount() - start) / 1000.0, wroteCount, refusals[PROGRAMWRITE_SIGNED],

@@ -602,6 +602,18 @@ TEST_F(ProgramIconWriter, WrittenProgramsStillRun)
         const RUN run = Start(path, L"", true);
         EXPECT_TRUE(run.sawWindow);
         EXPECT_EQ(run.code, 0u);
+        // The loader maps the written file as an image (not a copy of its
+        // own): the icon it gives from the mapped image is the new one.
+        const bool sameMachine = (folder == NativeFolder()) == (sizeof(void*) == 8);
+        if (!sameMachine) continue;
+        HMODULE image = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(image) & 3, 0u);  // an image, not a data file
+        const RESOURCENAME group = FirstGroup(written);
+        HICON icon = static_cast<HICON>(LoadImageW(image, ResourceId(group), IMAGE_ICON, 32, 32, 0));
+        EXPECT_EQ(DrawIcon(icon, 32), ExpectedPixels(32));
+        DestroyIcon(icon);
+        FreeLibrary(image);
     }
     const std::vector<unsigned char> written = Write(ReadWholeFile(BinaryPath(L"Pictavor.com")), FirstOfProgram());
     const std::wstring path = OutputPath(L"Pictavor-runs.com");
