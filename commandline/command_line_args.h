@@ -35,6 +35,7 @@ struct CLIIMAGE {
     COLORREF color = 0;
     std::wstring mask;  // with MODE_ALPHAMASK
     int png = -1;       // -1: the add rules decide; 0 --no-png; 1 --png
+    bool recompress = false;  // --recompress: kept PNG bytes written anew when smaller
     std::vector<int> sides;  // with --sizes: largest first
     bool sidesUpToImage = false;  // windows, all or cursor: those the image is large enough for, as the dialog checks them
     bool hasHotspot = false;      // with --hotspot: (hotspotX, hotspotY) in the image's own pixels
@@ -44,7 +45,8 @@ struct CLIIMAGE {
 
 struct CLIREQUEST {
     CLIACTION action = CLI_WINDOW;
-    std::wstring output;  // CLI_BUILD: the icon or cursor to write; CLI_LIST: the file to list
+    std::wstring output;  // CLI_BUILD: the icon, cursor or program to write; CLI_LIST: the file to list
+    std::wstring group;   // --group: a program's icon group by name or number; empty for its first
     std::vector<CLIIMAGE> images;
 };
 

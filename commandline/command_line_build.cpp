@@ -12,6 +12,7 @@
 #include "document/item_settings.h"
 #include "document/sized_items.h"
 #include "document/write_icon.h"
+#include "document/write_program.h"
 #include "icon/sized_images.h"
 #include "model/colors.h"
 #include "resources/resource.h"
@@ -50,6 +51,7 @@ int ApplySettings(const CLIIMAGE& image, ICONDOCUMENT& document, size_t index, c
     }
     // --png or --no-png, as the check box gives it.
     if (image.png >= 0) SetDocumentItemPng(document, index, image.png != 0);
+    SetDocumentItemRecompress(document, index, image.recompress);
     return CLIEXIT_WRITTEN;
 }
 
@@ -136,7 +138,18 @@ FAILURE WriteFailure(const FAILURE& failure, const CLIREQUEST& request, const st
     if (failure.item < sources.size())
         return SubjectFailure(IDS_CLI_BUILDFAILED, SUBJECT_FILE, request.images[sources[failure.item]].path,
                               failure.reason);
-    return SubjectFailure(IDS_CLI_WRITEFAILED, SUBJECT_TARGET, request.output, failure.reason);
+    if (failure.message == IDS_ERR_WRITEFAILED)
+        return SubjectFailure(IDS_CLI_WRITEFAILED, SUBJECT_TARGET, request.output, failure.reason);
+    return failure;  // about the program written into
+}
+
+// Writes the document into the program --output names, as the group --group
+// names (its first by default).
+BOOL WriteIntoProgram(const ICONDOCUMENT& document, const CLIREQUEST& request, FAILURE* failure)
+{
+    std::vector<ICONGROUP> groups;
+    if (!ListProgramGroups(request.output.c_str(), groups, failure)) return FALSE;
+    return WriteProgramDocument(document, request.output.c_str(), ChooseProgramGroup(groups, request.group), failure);
 }
 
 }  // namespace
@@ -189,10 +202,14 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
         // Images larger than 256 are written as they are: the command line
         // asked for them, and no one is there to answer the window's question.
         FAILURE failure;
-        if (!WriteDocument(document, request.output.c_str(), OutputTypeOfPath(request.output.c_str()), frames,
-                           &failure)) {
+        const OUTPUTTYPE type = OutputTypeOfPath(request.output.c_str());
+        const BOOL written = type == OUTPUT_PROGRAM ? WriteIntoProgram(document, request, &failure)
+                                                    : WriteDocument(document, request.output.c_str(), type, frames, &failure);
+        if (!written) {
             Tell(messages, WriteFailure(failure, request, sources), batch);
-            return CLIEXIT_NOT_WRITTEN;
+            // A program that can't be read is told as every file that can't be.
+            return failure.item == SIZE_MAX && failure.subjectKind == SUBJECT_FILE ? CLIEXIT_UNREADABLE
+                                                                                    : CLIEXIT_NOT_WRITTEN;
         }
         return CLIEXIT_WRITTEN;
     } catch (const std::bad_alloc&) {

@@ -7,6 +7,7 @@
 #include "commandline/command_line_args.h"
 #include "document/add_file.h"
 #include "document/failure.h"
+#include "document/write_program.h"
 #include "document/read_added_file.h"
 #include "document/resource_text.h"
 #include "icon/icon_reader.h"
@@ -88,15 +89,29 @@ bool AddEntryLines(BYTESPAN bytes, const ICONENTRIES& icon, bool cursor, std::ws
 
 }  // namespace
 
-int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages)
+int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages, const std::wstring& group)
 {
     // Through Add's own reader: what it refuses is refused here with its words,
     // and each entry it would skip gets a line saying why.
     ADDEDFILE file;
     FAILURE failure;
     if (ReadAddedFile(path, file, &failure) != OUTCOME_DONE) return Failure(failure, messages);
+    if (file.kind == FILEKIND_PE && !group.empty()) {
+        // The group asked for, in place of the first that Add read.
+        std::vector<ICONGROUP> groups;
+        ListIconGroups(file.bytes.bytes, file.bytes.size, groups);
+        const int found = FindIconGroup(groups, ChooseProgramGroup(groups, group));
+        if (found < 0) {
+            FAILURE missing = SubjectFailure(IDS_ERR_NOGROUP, SUBJECT_FILE, path);
+            missing.detail = group;
+            return Failure(missing, messages);
+        }
+        ClearIconEntries(file.icon);
+        if (!ReadIconGroup(file.bytes.bytes, file.bytes.size, groups[static_cast<size_t>(found)], file.icon))
+            return NotAnImage(path, messages);
+    }
     if (file.kind == FILEKIND_PE) {
-        // A program's first icon group, as the command line adds it.
+        // A program's first icon group, as the command line adds it, or the one --group names.
         for (size_t i = 0; i < file.icon.entries.size(); ++i) AddLine(out, i, Describe(file.icon.entries[i]), L"-");
         // As Add says it: the entries that could not be read are not listed.
         if (file.icon.refused) Tell(messages, SkippedEntriesFailure(path, file.icon.refused));

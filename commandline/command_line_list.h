@@ -18,4 +18,6 @@
 // cursor gives "frame N rate MS" (N from 1) before each frame's entry lines,
 // whose offsets are within the frame's cursor. Returns the exit code; a
 // message naming the file is appended to `messages` on failure.
-int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages);
+// With `group` (a name or number, as --group gives it) a program's lines are
+// that group's; a group the program lacks is refused, naming it.
+int ListIconFile(LPCWSTR path, std::wstring& out, std::wstring& messages, const std::wstring& group = std::wstring());

@@ -109,6 +109,12 @@ OPTIONRESULT SetList(CLIPARSE& state, const std::wstring& value)
     return Taken(good);
 }
 
+OPTIONRESULT SetGroup(CLIPARSE& state, const std::wstring& value)
+{
+    state.request->group = value;
+    return OPTION_TAKEN;
+}
+
 OPTIONRESULT SetHelp(CLIPARSE& state, const std::wstring&)
 {
     state.request->action = CLI_HELP;
@@ -159,6 +165,18 @@ OPTIONRESULT SetPng(CLIPARSE& state, const std::wstring&)
 OPTIONRESULT SetNoPng(CLIPARSE& state, const std::wstring&)
 {
     state.settings.png = 0;
+    return OPTION_TAKEN;
+}
+
+OPTIONRESULT SetRecompress(CLIPARSE& state, const std::wstring&)
+{
+    state.settings.recompress = true;
+    return OPTION_TAKEN;
+}
+
+OPTIONRESULT SetNoRecompress(CLIPARSE& state, const std::wstring&)
+{
+    state.settings.recompress = false;
     return OPTION_TAKEN;
 }
 
@@ -226,10 +244,13 @@ const CLIOPTION kCommandLineOptions[] = {
     {L"--opaque", 0, SetOpaque, IDS_OPT_OPAQUE, false},
     {L"--png", 0, SetPng, IDS_OPT_PNG, false},
     {L"--no-png", 0, SetNoPng, IDS_OPT_NOPNG, false},
+    {L"--recompress", 0, SetRecompress, IDS_OPT_RECOMPRESS, false},
+    {L"--no-recompress", 0, SetNoRecompress, IDS_OPT_NORECOMPRESS, false},
     {L"--auto", 0, SetAuto, IDS_OPT_AUTO, false},
     {L"--sizes", IDS_ARG_SIZES, SetSizes, IDS_OPT_SIZES, false},
     {L"--hotspot", IDS_ARG_POINT, SetHotspot, IDS_OPT_HOTSPOT, false},
     {L"--rate", IDS_ARG_MILLISECONDS, SetRate, IDS_OPT_RATE, false},
+    {L"--group", IDS_ARG_GROUP, SetGroup, IDS_OPT_GROUP, false},
     {L"--list", IDS_ARG_FILE, SetList, IDS_OPT_LIST, true},
     {L"--help", 0, SetHelp, IDS_OPT_HELP, true},
 };

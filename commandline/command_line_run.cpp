@@ -26,7 +26,7 @@ int RunCommandLine(const std::vector<std::wstring>& arguments)
         int code = CLIEXIT_WRITTEN;
         switch (request.action) {
         case CLI_HELP: out = CommandLineHelp(); break;
-        case CLI_LIST: code = ListIconFile(request.output.c_str(), out, message); break;
+        case CLI_LIST: code = ListIconFile(request.output.c_str(), out, message, request.group); break;
         default: code = BuildIconFromCommandLine(request, message); break;
         }
         WriteStandardText(STD_OUTPUT_HANDLE, out);

@@ -18,7 +18,7 @@ std::vector<WRITTENITEM> ItemsAsWritten(const ICONDOCUMENT& document)
     for (const ICONITEM& item : document.items)
         state.push_back({item.title, item.image, item.mask, item.mode, item.corner, item.colorIndex,
                          item.mode == MODE_COLOR ? GetIndexColor(item.colorIndex, document.customColor) : 0,
-                         item.flags & ITEM_EMBED_PNG, item.hotspotX, item.hotspotY});
+                         item.flags & (ITEM_EMBED_PNG | ITEM_RECOMPRESS_PNG), item.hotspotX, item.hotspotY});
     return state;
 }
 

@@ -21,7 +21,7 @@ struct WRITTENITEM {
     HBITMAP image, mask;
     int32_t mode, corner, colorIndex;
     COLORREF color;
-    uint32_t embedPng;
+    uint32_t embedPng;  // the item's ITEM_EMBED_PNG and ITEM_RECOMPRESS_PNG bits
     int32_t hotspotX, hotspotY;
     bool operator==(const WRITTENITEM& o) const
     {

@@ -3,6 +3,7 @@
 
 #include "document/item_mask.h"
 #include "document/item_preview.h"
+#include "imaging/png_header.h"
 #include "model/colors.h"
 
 void SetDocumentItemMode(ICONDOCUMENT& document, size_t index, int32_t mode)
@@ -43,6 +44,21 @@ void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png)
         item.flags |= ITEM_EMBED_PNG;
     else
         item.flags &= ~ITEM_EMBED_PNG;
+}
+
+bool KeepsPngBytes(const ICONITEM& item)
+{
+    if (item.flags & ITEM_HAS_PNG_DATA) return true;
+    return (item.flags & ITEM_HAS_ENTRY) && HasPngSignature(item.entryData.data, item.entryData.size);
+}
+
+void SetDocumentItemRecompress(ICONDOCUMENT& document, size_t index, bool recompress)
+{
+    ICONITEM& item = document.items[index];
+    if (recompress)
+        item.flags |= ITEM_RECOMPRESS_PNG;
+    else
+        item.flags &= ~ITEM_RECOMPRESS_PNG;
 }
 
 BOOL SetDocumentItemMask(ICONDOCUMENT& document, size_t index, LPCWSTR path, FAILURE* failure)

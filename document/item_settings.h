@@ -27,6 +27,13 @@ void SetDocumentCustomColor(ICONDOCUMENT& document, COLORREF color);
 // (111 and 113) take it.
 void SetDocumentItemPng(ICONDOCUMENT& document, size_t index, bool png);
 
+// Whether PNG bytes the item keeps as read (a PNG file's, an icon's PNG
+// entry's) are written anew when that makes them smaller, with the same pixels.
+void SetDocumentItemRecompress(ICONDOCUMENT& document, size_t index, bool recompress);
+
+// Whether the item holds PNG bytes as they were read: an icon's PNG entry, or a PNG file's.
+bool KeepsPngBytes(const ICONITEM& item);
+
 // Reads the BMP or PNG file at `path` as the item's alpha mask, in place of the
 // old one. FALSE, with the item as it was and the reason in `failure`: the
 // file could not be read, or the mask's size is not the image's.

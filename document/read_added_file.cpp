@@ -23,12 +23,11 @@ bool Fail(FAILURE* failure, UINT message, LPCWSTR path, DWORD reason)
     return false;
 }
 
-// A file that could not be read into memory: the system's reason when it
-// could not be opened (missing, or not readable); anything else is told as not
-// an image, or as too large. A folder is not an image either.
-bool ReadBytes(LPCWSTR path, ADDEDFILE& file, FAILURE* failure)
+}  // namespace
+
+BOOL ReadDocumentFile(LPCWSTR path, FILEBYTES& bytes, FAILURE* failure)
 {
-    if (ReadFileBytes(path, kMaxAddedFileBytes, file.bytes)) return true;
+    if (ReadFileBytes(path, kMaxAddedFileBytes, bytes)) return TRUE;
     const DWORD error = GetLastError();
     switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -50,6 +49,8 @@ bool ReadBytes(LPCWSTR path, ADDEDFILE& file, FAILURE* failure)
     default: return Fail(failure, IDS_ERR_FILEUNREADABLE, path, error);
     }
 }
+
+namespace {
 
 // A file read whose content its reader refused, from the reason the reader
 // left: a sound image past the limits, a program without icons, or no memory
@@ -115,7 +116,7 @@ ADDEDFILE::~ADDEDFILE()
 
 OUTCOME ReadAddedFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure, GROUPCHOOSER choose, void* context)
 {
-    if (!ReadBytes(path, file, failure)) return OUTCOME_FAILED;
+    if (!ReadDocumentFile(path, file.bytes, failure)) return OUTCOME_FAILED;
     file.kind = DetectFileKind(file.bytes.bytes, file.bytes.size);
     switch (file.kind) {
     case FILEKIND_ICO:
@@ -129,7 +130,7 @@ OUTCOME ReadAddedFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure, GROUPCHOO
 
 BOOL ReadImageFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure)
 {
-    if (!ReadBytes(path, file, failure)) return FALSE;
+    if (!ReadDocumentFile(path, file.bytes, failure)) return FALSE;
     file.kind = DetectFileKind(file.bytes.bytes, file.bytes.size);
     return DecodeImage(path, file, failure);
 }

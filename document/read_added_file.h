@@ -40,6 +40,12 @@ typedef OUTCOME (*GROUPCHOOSER)(void* context, const std::vector<ICONGROUP>& gro
 OUTCOME ReadAddedFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure, GROUPCHOOSER choose = nullptr,
                       void* context = nullptr);
 
+// Reads the whole file at `path`, of at most the size an added file may have.
+// FALSE with the failure: the system's reason when it could not be opened
+// (missing, or not readable); too large; anything else, a folder too, is told
+// as not an image.
+BOOL ReadDocumentFile(LPCWSTR path, FILEBYTES& bytes, FAILURE* failure);
+
 // Reads a BMP or PNG file (a mask), once. FALSE with the failure as above;
 // any other content is not an image.
 BOOL ReadImageFile(LPCWSTR path, ADDEDFILE& file, FAILURE* failure);

@@ -6,6 +6,7 @@
 
 #include "icon/ani_writer.h"
 #include "icon/icon_builder.h"
+#include "document/write_program.h"
 #include "icon/icon_file.h"
 #include "resources/resource.h"
 
@@ -56,12 +57,14 @@ OUTPUTTYPE OutputTypeOfPath(LPCWSTR path)
 {
     if (HasExtension(path, L".cur")) return OUTPUT_CURSOR;
     if (HasExtension(path, L".ani")) return OUTPUT_ANIMATED_CURSOR;
+    if (HasExtension(path, L".exe") || HasExtension(path, L".dll")) return OUTPUT_PROGRAM;
     return OUTPUT_ICON;
 }
 
 bool HasOutputExtension(LPCWSTR path)
 {
-    return HasExtension(path, L".ico") || HasExtension(path, L".cur") || HasExtension(path, L".ani");
+    return HasExtension(path, L".ico") || HasExtension(path, L".cur") || HasExtension(path, L".ani") ||
+           HasExtension(path, L".exe") || HasExtension(path, L".dll");
 }
 
 std::vector<DOCUMENTFRAME> OneFramePerItem(const ICONDOCUMENT& document, uint32_t jiffies)
@@ -109,6 +112,13 @@ BOOL WriteDocument(const ICONDOCUMENT& document, LPCWSTR path, OUTPUTTYPE type,
     switch (type) {
     case OUTPUT_CURSOR: return WriteCursorDocument(document, path, failure);
     case OUTPUT_ANIMATED_CURSOR: return WriteAnimatedCursorDocument(document, path, frames, failure);
+    case OUTPUT_PROGRAM: {
+        // Never as an icon file in the program's place: into its first group.
+        FAILURE local;
+        std::vector<ICONGROUP> groups;
+        if (!ListProgramGroups(path, groups, failure ? failure : &local)) return FALSE;
+        return WriteProgramDocument(document, path, ChooseProgramGroup(groups, std::wstring()), failure ? failure : &local);
+    }
     default: return WriteIconDocument(document, path, failure);
     }
 }

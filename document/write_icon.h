@@ -16,12 +16,14 @@ enum OUTPUTTYPE {
     OUTPUT_ICON,             // .ico: the items' hot spots are not written
     OUTPUT_CURSOR,           // .cur: each entry with its item's hot spot
     OUTPUT_ANIMATED_CURSOR,  // .ani: frames of items, each frame a cursor
+    OUTPUT_PROGRAM,          // .exe, .dll: the icon written into that program (WriteProgramDocument)
 };
 
-// The type a target's extension asks for: .cur and .ani (in any case), else an icon.
+// The type a target's extension asks for: .cur, .ani, .exe and .dll (in any
+// case), else an icon.
 OUTPUTTYPE OutputTypeOfPath(LPCWSTR path);
 
-// Whether the target's name ends in one of the three extensions (.ico, .cur, .ani).
+// Whether the target's name ends in one of the extensions (.ico, .cur, .ani, .exe, .dll).
 bool HasOutputExtension(LPCWSTR path);
 
 // One frame of an animated cursor: `count` items from `first`, shown for
@@ -48,6 +50,7 @@ BOOL WriteAnimatedCursorDocument(const ICONDOCUMENT& document, LPCWSTR path, con
                                  FAILURE* failure = nullptr);
 
 // Writes the document as the file `type` names: WriteIconDocument,
-// WriteCursorDocument or WriteAnimatedCursorDocument with the frames.
+// WriteCursorDocument, WriteAnimatedCursorDocument with the frames, or
+// WriteProgramDocument into the program's first icon group.
 BOOL WriteDocument(const ICONDOCUMENT& document, LPCWSTR path, OUTPUTTYPE type,
                    const std::vector<DOCUMENTFRAME>& frames, FAILURE* failure);

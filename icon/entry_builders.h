@@ -31,3 +31,9 @@ BOOL BuildStoredPngEntry(BUILTENTRY& entry, HBITMAP image, const DataStream& fil
 
 // The entry an item was read from, with its record, as it was stored.
 BOOL BuildKeptEntry(BUILTENTRY& entry, const DataStream& bytes, const ENTRYRECORD& record);
+
+// The PNG bytes a built entry keeps as read (a kept entry's, a stored PNG
+// file's) written anew by the PNG writer when that makes them smaller with the
+// same pixels; bytes it can't write anew stay as they are. Throws
+// std::bad_alloc when memory runs out.
+void RecompressKeptPng(BUILTENTRY& entry);

@@ -18,8 +18,14 @@ BOOL AlphaChannel(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildAlph
 BOOL AlphaPng(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildAlphaPngEntry(e, i.image); }
 BOOL Opaque(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildOpaqueEntry(e, i.image); }
 BOOL OpaquePng(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildOpaquePngEntry(e, i.image); }
-BOOL StoredPng(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildStoredPngEntry(e, i.image, i.pngData); }
-BOOL KeptEntry(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return BuildKeptEntry(e, i.entryData, i.entryRecord); }
+// Bytes kept as they were read, written anew when the item asks.
+BOOL Kept(BUILTENTRY& e, const ICONITEM& i, BOOL built)
+{
+    if (built && (i.flags & ITEM_RECOMPRESS_PNG)) RecompressKeptPng(e);
+    return built;
+}
+BOOL StoredPng(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return Kept(e, i, BuildStoredPngEntry(e, i.image, i.pngData)); }
+BOOL KeptEntry(BUILTENTRY& e, const ICONITEM& i, COLORREF) { return Kept(e, i, BuildKeptEntry(e, i.entryData, i.entryRecord)); }
 
 // An item read from an icon entry whose settings are still those it was read with.
 bool SettingsAsRead(const ICONITEM& item)

@@ -29,6 +29,7 @@ enum : uint32_t {
     ITEM_EMBED_PNG = 1u,     // store the image in the icon file as PNG data (modes 111 and 113)
     ITEM_HAS_PNG_DATA = 2u,  // pngData holds the bytes of the PNG file the item was read from
     ITEM_HAS_ENTRY = 4u,     // entryData, entryRecord and entrySettings keep the icon entry it was read from
+    ITEM_RECOMPRESS_PNG = 8u,  // PNG bytes kept as read are written anew when that makes them smaller
 };
 
 // The first eight bytes of an icon directory record, as an entry read from an

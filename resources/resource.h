@@ -125,6 +125,10 @@
 #define IDS_ARG_SIZES 10097
 #define IDS_ARG_POINT 10098
 #define IDS_ARG_MILLISECONDS 10099
+#define IDS_ARG_GROUP 10110
+#define IDS_OPT_GROUP 10111
+#define IDS_OPT_RECOMPRESS 10117
+#define IDS_OPT_NORECOMPRESS 10118
 
 // Cursors: hot spots and animated cursors
 #define IDS_FRAME_NAME 10070          /* "%1 第 %2 帧": a frame of an animated cursor, before its entry's size */
@@ -132,13 +136,20 @@
 #define IDS_FILTER_CUR 10072
 #define IDS_FILTER_ANI 10073
 #define IDS_ERR_WRITEFAILED 10076 /* Create: the target's full path, then the system's reason */
-#define IDS_ERR_ITEMFAILED 10077  /* an item's title, then why Create or the sizes command refused it */
+#define IDS_ERR_ITEMFAILED 10077
+// Icons written into programs
+#define IDS_FILTER_PROGRAMS 10112
+#define IDS_ERR_PROGRAMSIGNED 10113    /* the program's full path: a signature would break */
+#define IDS_ERR_PROGRAMDAMAGED 10114   /* the program's name: not a sound program */
+#define IDS_ERR_PROGRAMRESOURCES 10115 /* the program's full path: its resources can't be rewritten */
+#define IDS_ERR_NOGROUP 10116          /* the program's name; %3 the group asked for */  /* an item's title, then why Create or the sizes command refused it */
 #define IDS_HOTSPOT_SIZE 10074  /* the hot spot dialog: "%1 × %2 ..." the image's width and height */
 
 // The hot spot dialog and the animated cursor's rate
 #define IDD_HOTSPOT 4
 #define IDD_RATE 5
 #define IDC_HOTSPOT 121  /* the context menu's command */
+#define IDC_RECOMPRESS 122  /* the context menu's: kept PNG bytes written anew when smaller */
 #define IDC_HOTSPOT_PICTURE 400
 #define IDC_HOTSPOT_X 401
 #define IDC_HOTSPOT_Y 402

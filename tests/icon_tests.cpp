@@ -1150,7 +1150,7 @@ TEST_F(CreateCommand, SaveDialogAnswersDecideWhatHappens)
     EXPECT_GE(seen.ofn.nMaxFile, 32768u);
     EXPECT_EQ(seen.initial, L"a.ico");  // the first item's name
     EXPECT_EQ(seen.title, L"创建图标");
-    EXPECT_EQ(seen.filter, L"图标文件 (*.ico)|*.ico|光标文件 (*.cur)|*.cur|动画光标文件 (*.ani)|*.ani|所有文件 (*.*)|*.*|");
+    EXPECT_EQ(seen.filter, L"图标文件 (*.ico)|*.ico|光标文件 (*.cur)|*.cur|动画光标文件 (*.ani)|*.ani|程序 (*.exe;*.dll)|*.exe;*.dll|所有文件 (*.*)|*.*|");
 
     Document().items[2].mode = MODE_OPAQUE;
     messageBoxCalls.clear();

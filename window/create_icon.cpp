@@ -9,11 +9,13 @@
 #include "document/resource_text.h"
 #include "document/suggested_name.h"
 #include "document/write_icon.h"
+#include "document/write_program.h"
 #include "icon/ani_reader.h"
 #include "resources/resource.h"
 #include "window/dialog_document.h"
 #include "window/error_boxes.h"
 #include "window/file_dialogs.h"
+#include "window/icon_group_chooser.h"
 #include "window/modal_services.h"
 #include "window/rate_dialog.h"
 
@@ -56,14 +58,43 @@ bool ConfirmLargeImages(HWND owner)
 }
 
 // The Save dialog's kinds of file after icons, in the order of OUTPUTTYPE.
-const FILEFILTER kCursorFilters[] = {{IDS_FILTER_CUR, L"*.cur"}, {IDS_FILTER_ANI, L"*.ani"}};
+const FILEFILTER kMoreFilters[] = {
+    {IDS_FILTER_CUR, L"*.cur"}, {IDS_FILTER_ANI, L"*.ani"}, {IDS_FILTER_PROGRAMS, L"*.exe;*.dll"}};
 
 // A name's own extension decides, as on the command line; a name without one
-// of the three takes the kind of file the dialog listed.
+// of them takes the kind of file the dialog listed.
 OUTPUTTYPE ChosenType(const std::wstring& path, DWORD filterIndex)
 {
     if (HasOutputExtension(path.c_str())) return OutputTypeOfPath(path.c_str());
-    return filterIndex == 2 ? OUTPUT_CURSOR : filterIndex == 3 ? OUTPUT_ANIMATED_CURSOR : OUTPUT_ICON;
+    return filterIndex >= 2 && filterIndex <= 4 ? static_cast<OUTPUTTYPE>(filterIndex - 1) : OUTPUT_ICON;
+}
+
+// Writes the document into the program at `path`, as the icon group the user
+// chooses when it has several. FALSE with the last error when the chooser
+// could not be shown; a failure to write is shown here.
+BOOL WriteIntoProgram(HWND owner, ICONDOCUMENT& document, const std::wstring& path, bool* written)
+{
+    *written = false;
+    std::vector<ICONGROUP> groups;
+    FAILURE failure;
+    if (!ListProgramGroups(path.c_str(), groups, &failure)) {
+        ShowFailure(owner, failure, {}, MB_ICONERROR);
+        return TRUE;
+    }
+    RESOURCENAME group = ChooseProgramGroup(groups, std::wstring());
+    if (groups.size() > 1) {
+        size_t chosen = 0;
+        const OUTCOME outcome = ChooseIconGroup(owner, groups, &chosen);
+        if (outcome == OUTCOME_FAILED) return FALSE;
+        if (outcome == OUTCOME_CANCELLED) return TRUE;
+        group = {groups[chosen].name, groups[chosen].id};
+    }
+    if (!WriteProgramDocument(document, path.c_str(), group, &failure)) {
+        ShowFailure(owner, failure, {}, MB_ICONERROR);
+        return TRUE;
+    }
+    *written = true;
+    return TRUE;
 }
 
 }  // namespace
@@ -78,8 +109,8 @@ BOOL CreateIconFile(HWND owner)
         IDS_TITLE_CREATE, IDS_FILTER_ICO, L"*.ico", L"ico", suggested.empty() ? L"*.ico" : suggested.c_str(),
         OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, true,
     };
-    request.moreFilters = kCursorFilters;
-    request.moreFilterCount = sizeof kCursorFilters / sizeof kCursorFilters[0];
+    request.moreFilters = kMoreFilters;
+    request.moreFilterCount = sizeof kMoreFilters / sizeof kMoreFilters[0];
     std::vector<std::wstring> files;
     DWORD filterIndex = 1;
     if (!AskForFiles(owner, request, files, &filterIndex)) return FALSE;
@@ -87,6 +118,15 @@ BOOL CreateIconFile(HWND owner)
 
     const std::wstring& path = files[0];
     const OUTPUTTYPE type = ChosenType(path, filterIndex);
+    if (type == OUTPUT_PROGRAM) {
+        bool written = false;
+        if (!WriteIntoProgram(owner, document, path, &written)) return FALSE;
+        if (written) {
+            MarkDocumentWritten(document);
+            document.writtenPath = path;
+        }
+        return TRUE;
+    }
     std::vector<DOCUMENTFRAME> frames;
     if (type == OUTPUT_ANIMATED_CURSOR) {
         // Each item is a frame, in the list's order; the rate is asked once.

@@ -229,6 +229,16 @@ void OnEmbedPngCommand(HWND dialog)
                        IsDlgButtonChecked(dialog, IDC_EMBEDPNG) == BST_CHECKED);
 }
 
+// Kept PNG bytes written anew when smaller, or kept as they are: the menu item's check.
+void OnRecompressCommand(HWND dialog)
+{
+    const int index = GetSelectedItemIndex(dialog);
+    if (index < 0) return;
+    ICONDOCUMENT& document = DialogDocument(dialog);
+    SetDocumentItemRecompress(document, static_cast<size_t>(index),
+                              !(document.items[static_cast<size_t>(index)].flags & ITEM_RECOMPRESS_PNG));
+}
+
 void OnColorCommand(HWND dialog)
 {
     const int index = GetSelectedItemIndex(dialog);
@@ -317,6 +327,7 @@ bool RunControlCommand(HWND dialog, int id, int code)
     case IDC_MASKBROWSE: ChooseAlphaMask(dialog); return true;
     case IDC_CREATE: OnCreateCommand(dialog); return true;
     case IDC_EMBEDPNG: OnEmbedPngCommand(dialog); return true;
+    case IDC_RECOMPRESS: OnRecompressCommand(dialog); return true;
     case IDC_SIZES:
         if (!MakeStandardSizes(dialog)) ShowLastError(dialog);
         return true;
@@ -391,6 +402,11 @@ void ShowListContextMenu(HWND dialog, HWND window, int x, int y)
     const UINT enabled = GetSelectedItemIndex(dialog) >= 0 ? MF_ENABLED : MF_GRAYED;
     EnableMenuItem(menu, IDC_SIZES, MF_BYCOMMAND | (IsWindowEnabled(Control(dialog, IDC_SIZES)) ? MF_ENABLED : MF_GRAYED));
     EnableMenuItem(menu, IDC_HOTSPOT, MF_BYCOMMAND | enabled);
+    // Offered for an item that keeps PNG bytes as they were read.
+    const int index = GetSelectedItemIndex(dialog);
+    const ICONITEM* item = index >= 0 ? &DialogDocument(dialog).items[static_cast<size_t>(index)] : nullptr;
+    EnableMenuItem(menu, IDC_RECOMPRESS, MF_BYCOMMAND | (item && KeepsPngBytes(*item) ? MF_ENABLED : MF_GRAYED));
+    CheckMenuItem(menu, IDC_RECOMPRESS, MF_BYCOMMAND | (item && (item->flags & ITEM_RECOMPRESS_PNG) ? MF_CHECKED : MF_UNCHECKED));
     SetForegroundWindow(dialog);
     TrackPopupMenu(GetSubMenu(menu, 0), TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RIGHTBUTTON, position.x, position.y, 0,
                    dialog, nullptr);
