@@ -13,11 +13,11 @@ namespace {
 
 constexpr int kFilterCount = 5;  // none, sub, up, average, Paeth
 
-// Measured on 256 x 256 icons: trial deflating each row after 4 and after 16
-// rows above it at level 1 finds the best filters for about half of them, the
-// fixed filters (mostly none) for the rest; a level 9 pass ranks the
-// strategies well enough that level 12 on the best two loses under 0.3 %
-// against level 12 on all of them, at a quarter of the time.
+// Measured on 256 x 256 icons and logos: no filter at all is smallest for
+// most, the rows' trial deflates (each row after 4 and after 16 rows above it,
+// at level 1) for about a quarter, and a level 9 pass ranks the strategies
+// well enough that level 12 on the best two is within 0.3 % (median) of
+// level 12 on all of them, at a quarter of the time.
 constexpr int kTrialLevel = 1;
 constexpr int kTrialWindows[] = {4, 16};
 constexpr int kProbeLevel = 9;
