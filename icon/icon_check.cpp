@@ -119,10 +119,11 @@ int CheckEntry(const ICONENTRY& e, const ENTRYRECORD& stored, bool cursor, int32
     }
     // The directory against the entry: sides (0 is 256), and for an icon the
     // bit count (32 for PNG) and the palette's size (0 for 256 and for none).
-    if (RecordSide(stored.width) != width)
+    // 0 stands for 256 and for anything larger, which the byte can't hold.
+    if (RecordSide(stored.width) != width && !(stored.width == 0 && width > 256))
         findings.push_back(EntryFinding(RULE_DIRECTORY_MISMATCH, frame, index, e,
                                         {DIRFIELD_WIDTH, RecordSide(stored.width), width}));
-    if (RecordSide(stored.height) != height)
+    if (RecordSide(stored.height) != height && !(stored.height == 0 && height > 256))
         findings.push_back(EntryFinding(RULE_DIRECTORY_MISMATCH, frame, index, e,
                                         {DIRFIELD_HEIGHT, RecordSide(stored.height), height}));
     const uint32_t bits = e.png ? kPngBitCount : static_cast<uint32_t>(e.bitCount);
@@ -143,7 +144,8 @@ int CheckEntry(const ICONENTRY& e, const ENTRYRECORD& stored, bool cursor, int32
     }
     if (width != height) findings.push_back(EntryFinding(RULE_NOT_SQUARE, frame, index, e));
     if (width > 256 || height > 256) findings.push_back(EntryFinding(RULE_OVER_256, frame, index, e));
-    if (!e.png && width == 256 && height == 256)
+    // Cursors stay bitmaps at every size, as the program writes them: cursor readers older than icon ones take no PNG.
+    if (!cursor && !e.png && width == 256 && height == 256)
         findings.push_back(EntryFinding(RULE_LARGE_BITMAP, frame, index, e, {e.bytes.size}));
     if (e.png && width < 256 && height < 256) findings.push_back(EntryFinding(RULE_SMALL_PNG, frame, index, e));
     if (cursor && (e.hotspotX >= width || e.hotspotY >= height))

@@ -23,7 +23,7 @@ enum CHECKRULE {
     RULE_DUPLICATE_ENTRY,       // two entries of the same size and depth
     RULE_NOT_SQUARE,
     RULE_OVER_256,
-    RULE_LARGE_BITMAP,          // a 256-pixel entry stored as a bitmap
+    RULE_LARGE_BITMAP,          // a 256-pixel icon entry stored as a bitmap
     RULE_SMALL_PNG,             // a PNG entry under 256 pixels
     RULE_MISSING_SIZES,         // an application icon without one of 16, 24, 32, 48 and 256
     RULE_HOTSPOT_OUTSIDE,

@@ -104,11 +104,12 @@ ENTRYRECORD RecordFromEntry(const ICONENTRY& e, const std::vector<unsigned char>
     r.width = static_cast<uint8_t>(e.width >= 256 ? 0 : e.width);
     r.height = static_cast<uint8_t>(e.height >= 256 ? 0 : e.height);
     r.planes = 1;
-    r.bitCount = png ? kPngBitCount : static_cast<uint16_t>(e.bitCount);
-    if (!png && e.bitCount <= 8) {
-        DIBHEADER dib;
-        ReadDibHeader({bytes.data(), bytes.size()}, &dib);
-        r.colorCount = static_cast<uint8_t>(std::min<uint32_t>(DibColorCount(dib), 256) & 0xFF);
+    r.bitCount = kPngBitCount;
+    DIBHEADER dib;
+    if (!png && ReadDibHeader({bytes.data(), bytes.size()}, &dib)) {
+        // The bytes' own header: a PNG entry written as a bitmap has one now.
+        r.bitCount = dib.bitCount;
+        if (dib.bitCount <= 8) r.colorCount = static_cast<uint8_t>(std::min<uint32_t>(DibColorCount(dib), 256) & 0xFF);
     }
     return r;
 }
