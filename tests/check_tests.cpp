@@ -277,6 +277,60 @@ void ExpectSystemLoadsEveryEntry(const BYTES& file, const char* name)
     }
 }
 
+// The 32-bit pixels of a read entry's picture, bottom row first.
+std::vector<uint32_t> Pixels(const ICONENTRY& e)
+{
+    DIBSECTION section = {};
+    GetObjectW(e.image, sizeof section, &section);
+    const uint32_t* bits = static_cast<const uint32_t*>(section.dsBm.bmBits);
+    return std::vector<uint32_t>(bits, bits + static_cast<size_t>(e.width) * e.height);
+}
+
+// Each entry of the mended file draws as the entry of its size did before,
+// every pixel: the same alpha, the same colour where it shows.
+void ExpectDrawnAsBefore(const BYTES& before, const BYTES& after)
+{
+    ICONENTRIES old, mended;
+    ReadIconBytes(before.data(), before.size(), old);
+    ASSERT_TRUE(ReadIconBytes(after.data(), after.size(), mended));
+    for (const ICONENTRY& e : mended.entries) {
+        const auto match = std::find_if(old.entries.begin(), old.entries.end(), [&](const ICONENTRY& o) {
+            return o.width == e.width && o.height == e.height;
+        });
+        if (match == old.entries.end()) continue;
+        const std::vector<uint32_t> a = Pixels(*match), b = Pixels(e);
+        size_t differ = 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if ((a[i] >> 24) != (b[i] >> 24) || ((a[i] >> 24) != 0 && a[i] != b[i])) ++differ;
+        EXPECT_EQ(differ, 0u) << e.width << " x " << e.height;
+    }
+}
+
+// The mended file and the pictures Wine draws of it (per entry: width, height,
+// bits, then RGBA top row first), for check_icon_readers.py to compare Pillow's
+// and icotool's readings with.
+void KeepForOtherReaders(const BYTES& file, const std::wstring& name)
+{
+    const std::wstring folder = BinaryPath(L"check-readers");
+    CreateDirectoryW(folder.c_str(), nullptr);
+    const bool cursor = file[2] == 2;
+    ASSERT_TRUE(WriteWholeFile(folder + L"\\" + name + (cursor ? L".cur" : L".ico"), file.data(), file.size()));
+    ICONENTRIES icon;
+    ASSERT_TRUE(ReadIconBytes(file.data(), file.size(), icon));
+    BYTES expect;
+    for (const ICONENTRY& e : icon.entries) {
+        const uint32_t bits = e.png ? 32 : static_cast<uint32_t>(e.bitCount);
+        for (uint32_t v : {static_cast<uint32_t>(e.width), static_cast<uint32_t>(e.height), bits})
+            for (int k = 0; k < 4; ++k) expect.push_back(static_cast<unsigned char>(v >> (8 * k)));
+        const std::vector<uint32_t> pixels = Pixels(e);
+        for (int row = e.height - 1; row >= 0; --row)
+            for (int x = 0; x < e.width; ++x)
+                for (int shift : {16, 8, 0, 24})
+                    expect.push_back(static_cast<unsigned char>(pixels[static_cast<size_t>(row) * e.width + x] >> shift));
+    }
+    ASSERT_TRUE(WriteWholeFile(folder + L"\\" + name + L".expect", expect.data(), expect.size()));
+}
+
 // Files for the readers that are not ours (check_icon_readers.py's way): in the build folder.
 std::wstring FixedFolder()
 {
@@ -287,7 +341,6 @@ std::wstring FixedFolder()
 
 TEST(CheckRules, EachPlantedFaultIsFoundByItsRuleAndFixMendsIt)
 {
-    const std::wstring folder = FixedFolder();
     int n = 0;
     for (const FAULT& fault : PlantedFaults()) {
         SCOPED_TRACE(fault.name);
@@ -316,8 +369,9 @@ TEST(CheckRules, EachPlantedFaultIsFoundByItsRuleAndFixMendsIt)
         for (const BYTES& entry : UnflaggedEntries(fault.file, findings))
             EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const PART& p) { return p.data == entry; }));
         ExpectSystemLoadsEveryEntry(fixed, fault.name);
-        const std::wstring path = folder + L"\\fixed-" + std::to_wstring(n++) + (fixed[2] == 2 ? L".cur" : L".ico");
-        ASSERT_TRUE(WriteWholeFile(path, fixed.data(), fixed.size()));
+        // A header's height mended draws the whole image where half was drawn before.
+        if (fault.rule != RULE_BITMAP_HEIGHT) ExpectDrawnAsBefore(fault.file, fixed);
+        KeepForOtherReaders(fixed, L"fixed-" + std::to_wstring(n++));
     }
 }
 
