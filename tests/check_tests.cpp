@@ -495,7 +495,7 @@ TEST(CheckCommandLine, LinesExitCodesAndFixThroughTheDocument)
 TEST(CheckRules, RealFilesAreCheckedAndCounted)
 {
     std::vector<std::wstring> files = WineProgramPaths();
-    const std::wstring corpus = BinaryPath(L"check-corpus");
+    const std::wstring corpus = BinaryPath(L"..\\deps\\check-corpus");
     for (const wchar_t* pattern : {L"*.ico", L"*.cur", L"*.ani", L"*.exe", L"*.dll"})
         for (const std::wstring& name : ListFiles(corpus, pattern)) files.push_back(name);
     std::map<std::string, int> perRule;
