@@ -277,14 +277,16 @@ BOOL CheckAni(BYTESPAN file, std::vector<ICONFINDING>& findings)
     ANISTEPS steps;
     const bool haveSteps = ReadAniSteps(file, &steps);
     if (haveSteps) {
-        for (uint32_t step = 0; step < steps.stepCount; ++step) {
-            uint32_t rate = steps.rate;
-            if (steps.rates.bytes && steps.rates.size / 4 > step) rate = GetU32(steps.rates.bytes + 4 * step);
-            if (rate == 0) {
+        // The header's rate serves every step without a "rate" chunk; the steps
+        // are looked at only as far as the chunks hold them, whatever the header counts.
+        if (!steps.rates.bytes && steps.rate == 0 && steps.stepCount)
+            findings.push_back(Finding(RULE_ANI_RATE_ZERO, -1, -1, {1}));
+        const uint32_t rated = steps.rates.bytes ? std::min<uint32_t>(steps.stepCount, steps.rates.size / 4) : 0;
+        for (uint32_t step = 0; step < rated; ++step)
+            if (GetU32(steps.rates.bytes + 4 * step) == 0) {
                 findings.push_back(Finding(RULE_ANI_RATE_ZERO, -1, -1, {step + 1}));
                 break;
             }
-        }
         if (steps.sequenced && steps.sequence.bytes)
             for (uint32_t step = 0; step < steps.stepCount && step < steps.sequence.size / 4; ++step) {
                 const uint32_t frame = GetU32(steps.sequence.bytes + 4 * step);

@@ -393,6 +393,39 @@ TEST(CheckRules, IdsAreStableAndFindingsNameTheirEntry)
     EXPECT_EQ(FindingLine(L"b.ani", frameEntry).rfind(L"b.ani: 第 2 帧 条目 2 (32 × 32, PNG): directory-mismatch: ", 0), 0u);
 }
 
+// Damaged files of every kind the readers survive, and the planted faults,
+// each ending where an inaccessible page begins: the checker and the fix read
+// nothing past them and end. An animated cursor's header may count four
+// billion steps without chunks to match.
+TEST(CheckRules, DamagedFilesAreCheckedAndMendedWithinTheirBytes)
+{
+    std::vector<BYTES> files;
+    for (const HOSTILEICON& h : HostileIcons()) files.push_back(h.file);
+    for (const FAULT& f : PlantedFaults()) files.push_back(f.file);
+    std::vector<PART> frame = {CleanParts()[2]};
+    BYTES ani = MakeAni({JoinIcon(frame, 2)}, 6);
+    Put32(ani, 28, 0xFFFFFFFFu);  // the header's step count ("RIFF", size, "ACON", "anih", size, its size, frames)
+    Put32(ani, 52, 3);            // its flags: frames are cursors, in a sequence (whose chunk is missing)
+    files.push_back(ani);
+    size_t largest = 0;
+    for (const BYTES& f : files) largest = std::max(largest, f.size());
+    GUARDEDBYTES guarded(largest);
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(i);
+        for (size_t cut : {files[i].size(), files[i].size() / 2, files[i].size() * 9 / 10}) {
+            const BYTES bytes(files[i].begin(), files[i].begin() + cut);
+            const unsigned char* at = guarded.Place(bytes);
+            std::vector<ICONFINDING> findings, unfixed;
+            EXPECT_TRUE(CheckFileBytes({at, bytes.size()}, findings));
+            BYTES fixed;
+            if (bytes.size() > 2 && bytes[0] == 0) FixIconFileBytes({at, bytes.size()}, fixed, unfixed);
+        }
+    }
+    std::vector<ICONFINDING> findings;
+    EXPECT_TRUE(CheckFileBytes({ani.data(), ani.size()}, findings));
+    EXPECT_EQ(Ids(findings), "unreadable");
+}
+
 // The icons the program writes with its own settings: every mode over all
 // sizes, a cursor's sizes and an animated cursor's frames.
 TEST(CheckRules, TheProgramsOwnIconsHaveNoFinding)
