@@ -557,4 +557,49 @@ TEST(CheckRules, RealFilesAreCheckedAndCounted)
     EXPECT_GT(files.size(), 0u);
 }
 
+// Pictavor.com itself: its exit code, with its standard output into a file.
+DWORD RunConsoleProgram(const std::vector<std::wstring>& arguments, const std::wstring& output)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE out = CreateFileW(output.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return 0xDEAD;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = out;
+    std::wstring line = L"\"" + BinaryPath(L"Pictavor.com") + L"\"";
+    for (const std::wstring& a : arguments) line += L" \"" + a + L"\"";
+    PROCESS_INFORMATION process = {};
+    DWORD code = 0xDEAD;
+    if (CreateProcessW(nullptr, &line[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hProcess);
+        CloseHandle(process.hThread);
+    }
+    CloseHandle(out);
+    return code;
+}
+
+TEST(CheckCommandLine, TheProgramExitsWithFourOnAFindingAndZeroWithout)
+{
+    const std::wstring folder = FixedFolder();
+    const BYTES clean = JoinIcon(CleanParts());
+    std::vector<PART> parts = CleanParts();
+    parts[0].data = RampPng(256, 256, 24);
+    const BYTES broken = JoinIcon(parts);
+    const std::wstring good = folder + L"\\run-good.ico", bad = folder + L"\\run-bad.ico",
+                       said = folder + L"\\run.txt";
+    ASSERT_TRUE(WriteWholeFile(good, clean.data(), clean.size()));
+    ASSERT_TRUE(WriteWholeFile(bad, broken.data(), broken.size()));
+    EXPECT_EQ(RunConsoleProgram({L"--check", good}, said), 0u);
+    EXPECT_TRUE(ReadWholeFile(said).empty());
+    EXPECT_EQ(RunConsoleProgram({L"--check", good, bad}, said), 4u);
+    const BYTES text = ReadWholeFile(said);
+    EXPECT_EQ(FromUtf8(std::string(text.begin(), text.end())),
+              bad + L": 条目 0 (256 × 256, PNG): png-not-rgba: PNG 不是 8 位 RGBA（位深 8，颜色类型 2），"
+                    L"Windows 的图片查看器显示为空白\r\n");
+    EXPECT_EQ(RunConsoleProgram({L"--check"}, said), 1u);
+}
+
 }  // namespace
