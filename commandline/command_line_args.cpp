@@ -75,6 +75,7 @@ BOOL ParseCommandLine(const std::vector<std::wstring>& arguments, CLIREQUEST& re
         if (result == OPTION_BAD_VALUE) return Wrong(failure, IDS_CLI_BADVALUE, argument + L" " + value);
         if (state.pendingMask != maskBefore) maskOption = argument + L" " + value;
     }
+    if (request.action == CLI_CHECK) return request.images.empty() ? Wrong(failure, IDS_CLI_NOCHECKFILE) : TRUE;
     if (request.action == CLI_LIST) {
         if (!request.images.empty()) return Wrong(failure, IDS_CLI_UNKNOWNOPTION, request.images[0].path);
         return TRUE;

@@ -16,6 +16,7 @@ enum CLIACTION {
     CLI_BUILD,
     CLI_LIST,
     CLI_HELP,
+    CLI_CHECK,  // --check: the images are the files to check
 };
 
 // The exit codes of the command line.
@@ -24,6 +25,7 @@ enum : int {
     CLIEXIT_USAGE = 1,     // a wrong command line
     CLIEXIT_UNREADABLE = 2,  // an image, a mask or an icon could not be read
     CLIEXIT_NOT_WRITTEN = 3,  // the icon could not be built or written
+    CLIEXIT_FOUND = 4,        // --check found something
 };
 
 // One image with the settings given before it.
@@ -41,6 +43,7 @@ struct CLIIMAGE {
     bool hasHotspot = false;      // with --hotspot: (hotspotX, hotspotY) in the image's own pixels
     int32_t hotspotX = 0, hotspotY = 0;
     uint32_t jiffies = 6;         // --rate: how long the image shows as a frame of an animated cursor, in 1/60 s
+    bool fix = false;             // --fix: an icon's or cursor's flagged entries are mended as they are added
 };
 
 struct CLIREQUEST {

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "commandline/command_line_check.h"
 #include "commandline/command_line_options.h"
 #include "document/add_file.h"
+#include "document/add_fixed_file.h"
 #include "document/failure.h"
 #include "document/icon_document.h"
 #include "document/item_settings.h"
@@ -173,7 +175,13 @@ int BuildIconFromCommandLine(const CLIREQUEST& request, std::wstring& messages)
             const CLIIMAGE& image = request.images[i];
             ADDRESULT added;
             FAILURE failure;
-            if (AddFileToDocument(document, image.path.c_str(), nullptr, nullptr, &added, &failure) != OUTCOME_DONE) {
+            std::vector<ICONFINDING> unfixed;
+            const OUTCOME outcome =
+                image.fix ? AddFixedFileToDocument(document, image.path.c_str(), &added, &failure, unfixed)
+                          : AddFileToDocument(document, image.path.c_str(), nullptr, nullptr, &added, &failure);
+            // What --fix leaves as it was is said, one line a finding, as --check says it.
+            for (const ICONFINDING& finding : unfixed) messages += UnfixedFindingLine(image.path, finding);
+            if (outcome != OUTCOME_DONE) {
                 Tell(messages, failure, batch);
                 // A file is named when it could not be read; the reason alone is the program's own failure.
                 return failure.message ? CLIEXIT_UNREADABLE : CLIEXIT_NOT_WRITTEN;

@@ -94,7 +94,7 @@ bool ReadSides(const std::wstring& value, std::vector<int>& sides)
 
 OPTIONRESULT SetOutput(CLIPARSE& state, const std::wstring& value)
 {
-    const bool good = !state.haveOutput && state.request->action != CLI_LIST;
+    const bool good = !state.haveOutput && state.request->action != CLI_LIST && state.request->action != CLI_CHECK;
     state.haveOutput = true;
     state.request->action = CLI_BUILD;
     state.request->output = value;
@@ -112,6 +112,19 @@ OPTIONRESULT SetList(CLIPARSE& state, const std::wstring& value)
 OPTIONRESULT SetGroup(CLIPARSE& state, const std::wstring& value)
 {
     state.request->group = value;
+    return OPTION_TAKEN;
+}
+
+OPTIONRESULT SetCheck(CLIPARSE& state, const std::wstring&)
+{
+    const bool good = state.request->action == CLI_WINDOW;
+    state.request->action = CLI_CHECK;
+    return Taken(good);
+}
+
+OPTIONRESULT SetFix(CLIPARSE& state, const std::wstring&)
+{
+    state.settings.fix = true;
     return OPTION_TAKEN;
 }
 
@@ -251,7 +264,9 @@ const CLIOPTION kCommandLineOptions[] = {
     {L"--hotspot", IDS_ARG_POINT, SetHotspot, IDS_OPT_HOTSPOT, false},
     {L"--rate", IDS_ARG_MILLISECONDS, SetRate, IDS_OPT_RATE, false},
     {L"--group", IDS_ARG_GROUP, SetGroup, IDS_OPT_GROUP, false},
+    {L"--fix", 0, SetFix, IDS_OPT_FIX, false},
     {L"--list", IDS_ARG_FILE, SetList, IDS_OPT_LIST, true},
+    {L"--check", 0, SetCheck, IDS_OPT_CHECK, true},
     {L"--help", 0, SetHelp, IDS_OPT_HELP, true},
 };
 const size_t kCommandLineOptionCount = sizeof kCommandLineOptions / sizeof kCommandLineOptions[0];

@@ -5,6 +5,7 @@
 
 #include "commandline/command_line_args.h"
 #include "commandline/command_line_build.h"
+#include "commandline/command_line_check.h"
 #include "commandline/command_line_list.h"
 #include "commandline/command_line_options.h"
 #include "commandline/console_output.h"
@@ -27,6 +28,7 @@ int RunCommandLine(const std::vector<std::wstring>& arguments)
         switch (request.action) {
         case CLI_HELP: out = CommandLineHelp(); break;
         case CLI_LIST: code = ListIconFile(request.output.c_str(), out, message, request.group); break;
+        case CLI_CHECK: code = CheckFilesFromCommandLine(request, out, message); break;
         default: code = BuildIconFromCommandLine(request, message); break;
         }
         WriteStandardText(STD_OUTPUT_HANDLE, out);

@@ -37,11 +37,21 @@ void AppendNewItem(ICONDOCUMENT& document, ICONITEM&& item)
 OUTCOME AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context,
                           ADDRESULT* result, FAILURE* failure)
 {
-    *result = ADDRESULT();
-    result->first = document.items.size();
     ADDEDFILE file;
     const OUTCOME read = ReadAddedFile(path, file, failure, choose, context);
-    if (read != OUTCOME_DONE) return read;
+    if (read != OUTCOME_DONE) {
+        *result = ADDRESULT();
+        result->first = document.items.size();
+        return read;
+    }
+    return AddReadFileToDocument(document, path, file, result, failure);
+}
+
+OUTCOME AddReadFileToDocument(ICONDOCUMENT& document, LPCWSTR path, ADDEDFILE& file, ADDRESULT* result,
+                              FAILURE* failure)
+{
+    *result = ADDRESULT();
+    result->first = document.items.size();
     if (file.kind == FILEKIND_BMP || file.kind == FILEKIND_PNG) {
         const HBITMAP image = file.image;
         file.image = nullptr;

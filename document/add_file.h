@@ -32,6 +32,11 @@ struct ADDRESULT {
 OUTCOME AddFileToDocument(ICONDOCUMENT& document, LPCWSTR path, GROUPCHOOSER choose, void* context,
                           ADDRESULT* result, FAILURE* failure);
 
+// The part of AddFileToDocument after the file is read: appends the items of
+// `file`, which ReadAddedFile read from `path` (its icon's entries are taken).
+OUTCOME AddReadFileToDocument(ICONDOCUMENT& document, LPCWSTR path, ADDEDFILE& file, ADDRESULT* result,
+                              FAILURE* failure);
+
 // What an add with refused entries tells the user: how many were skipped.
 FAILURE SkippedEntriesFailure(LPCWSTR path, uint32_t count);
 

@@ -142,6 +142,26 @@ BOOL ReadAniBytes(const unsigned char* bytes, size_t size, ANICURSOR& ani)
     return FALSE;
 }
 
+bool ReadAniSteps(BYTESPAN file, ANISTEPS* steps)
+{
+    if (file.size < 12 || !IsId(file.bytes, "RIFF") || !IsId(file.bytes + 8, "ACON")) return false;
+    try {
+        ANIPARTS parts;
+        uint32_t flags = 0;
+        if (!FindParts(file, parts) || parts.header.size < kAnihSize || !ReadU32(parts.header, 4, &steps->frameCount) ||
+            !ReadU32(parts.header, 8, &steps->stepCount) || !ReadU32(parts.header, 28, &steps->rate) ||
+            !ReadU32(parts.header, 32, &flags))
+            return false;
+        steps->sequenced = (flags & kHasSequence) != 0;
+        if (!steps->sequenced) steps->stepCount = steps->frameCount;
+        steps->rates = parts.rates;
+        steps->sequence = parts.sequence;
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 uint32_t MillisecondsToJiffies(uint32_t milliseconds)
 {
     const uint64_t jiffies = (static_cast<uint64_t>(milliseconds) * 60 + 500) / 1000;

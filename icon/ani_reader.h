@@ -35,6 +35,18 @@ struct ANICURSOR {
 // a sound animated cursor. What `ani` held before is replaced.
 BOOL ReadAniBytes(const unsigned char* bytes, size_t size, ANICURSOR& ani);
 
+// The steps of an animated cursor as its header and chunks give them, read
+// whether or not its frames are sound: the frames the header counts, its
+// steps, its default rate, and the "rate" and "seq " chunks (null when absent).
+struct ANISTEPS {
+    uint32_t frameCount = 0, stepCount = 0, rate = 0;
+    bool sequenced = false;
+    BYTESPAN rates = {nullptr, 0}, sequence = {nullptr, 0};
+};
+
+// False when the bytes hold no RIFF "ACON" form with a whole header.
+bool ReadAniSteps(BYTESPAN file, ANISTEPS* steps);
+
 // Milliseconds to jiffies of 1/60 s, rounded half up, at least 1; and back,
 // rounded to the nearest millisecond.
 uint32_t MillisecondsToJiffies(uint32_t milliseconds);

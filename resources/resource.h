@@ -155,3 +155,40 @@
 #define IDC_HOTSPOT_Y 402
 #define IDC_HOTSPOT_SIZE 403
 #define IDC_RATE 410
+
+// --check and --fix: the findings' lines and the rules' texts
+#define IDS_OPT_CHECK 10400  /* --help: --check, its files follow */
+#define IDS_OPT_FIX 10401  /* --help: --fix */
+#define IDS_CLI_NOCHECKFILE 10402  /* --check without a file */
+#define IDS_CHECK_LINE 10403  /* a finding: "%1: %2: %3: %4" the file as typed, the entry, the rule's id, the rule's text */
+#define IDS_CHECK_ENTRYBMP 10404  /* a bitmap entry: its index, width, height, bits per pixel */
+#define IDS_CHECK_ENTRYPNG 10405  /* a PNG entry: its index, width, height */
+#define IDS_CHECK_ENTRY 10406  /* an entry that could not be read: its index */
+#define IDS_CHECK_FRAMEENTRY 10407  /* an animated cursor's frame (from 1), then its entry */
+#define IDS_CHECK_FRAME 10408  /* an animated cursor's frame as a whole (from 1) */
+#define IDS_CHECK_WHOLEFILE 10409  /* the whole file */
+#define IDS_CHECK_NOTFIXED 10410  /* --fix: a finding's line that no fix mends */
+#define IDS_CHECK_WIDTH 10411  /* directory fields */
+#define IDS_CHECK_HEIGHT 10412
+#define IDS_CHECK_BITCOUNT 10413
+#define IDS_CHECK_COLORCOUNT 10414
+#define IDS_RULE_UNREADABLE 10420  /* the rules' texts; inserts as icon/icon_check.h lists the finding's values */
+#define IDS_RULE_ENTRYOUTSIDE 10421  /* offset, bytes */
+#define IDS_RULE_ENTRYOVERLAP 10422  /* offset, bytes, the other entry */
+#define IDS_RULE_ENTRYUNREADABLE 10423  /* why Add skips it */
+#define IDS_RULE_PNGNOTRGBA 10424  /* bit depth, colour type */
+#define IDS_RULE_DIRECTORY 10425  /* the field, the directory's value, the entry's own */
+#define IDS_RULE_BITMAPHEIGHT 10426  /* the header's height, the image's */
+#define IDS_RULE_MASKMISSING 10427
+#define IDS_RULE_MASKALPHA 10428  /* the pixels */
+#define IDS_RULE_DUPLICATE 10429  /* the first entry */
+#define IDS_RULE_NOTSQUARE 10430
+#define IDS_RULE_OVER256 10431
+#define IDS_RULE_LARGEBITMAP 10432  /* the entry's bytes */
+#define IDS_RULE_SMALLPNG 10433
+#define IDS_RULE_MISSINGSIZES 10434  /* the missing sides */
+#define IDS_RULE_HOTSPOTOUTSIDE 10435  /* x, y */
+#define IDS_RULE_HOTSPOTS 10436  /* x, y, the entry compared with, its x, y */
+#define IDS_RULE_ANIRATE 10437  /* the step (from 1) */
+#define IDS_RULE_ANISEQUENCE 10438  /* the step, the frame it names (both from 1), the frames */
+#define IDS_RULE_ANIFRAMESIZES 10439  /* width, height, the first frame's width, height */

@@ -196,4 +196,28 @@ if [ ! -f "$deps/libdeflate/libdeflate.h" ]; then
   rm -rf "$deps/src"
 fi
 
+# Real icons, cursors and animated cursors for --check's count: Debian's
+# packages that hold some (gdk-pixbuf's test images among them), unpacked and
+# gathered into one folder, named by package and path.
+corpus="$deps/check-corpus"
+if [ ! -f "$corpus/.done" ]; then
+  echo "bootstrap: gathering icons for the checker's corpus"
+  rm -rf "$corpus" && mkdir -p "$corpus/debs"
+  (cd "$corpus/debs" && apt-get download -q nsis-common mkdocs gdk-pixbuf-tests tomcat10-common >/dev/null 2>&1) || true
+  for deb in "$corpus"/debs/*.deb; do
+    [ -f "$deb" ] || continue
+    name=$(basename "$deb" | cut -d_ -f1)
+    dpkg-deb -x "$deb" "$corpus/debs/$name"
+    find "$corpus/debs/$name" -type f \( -iname '*.ico' -o -iname '*.cur' -o -iname '*.ani' \) | while read -r f; do
+      cp "$f" "$corpus/$name$(echo "${f#"$corpus/debs/$name"}" | tr '/' '-')"
+    done
+  done
+  # The system's own, when installed.
+  for f in /usr/share/clang/*/share/*.ico /usr/share/doc/fp-compiler/*/wince/*/*.ico; do
+    [ -f "$f" ] && cp "$f" "$corpus/system$(echo "$f" | tr '/' '-')"
+  done
+  rm -rf "$corpus/debs"
+  touch "$corpus/.done"
+fi
+
 echo "bootstrap: ready"
