@@ -62,8 +62,9 @@ std::wstring RuleText(const ICONFINDING& f)
         return FormatText(IDS_RULE_DIRECTORY, inserts);
     }
     case RULE_MISSING_SIZES: {
+        const std::wstring separator = LoadResourceText(IDS_CHECK_LISTSEPARATOR);
         std::wstring sides;
-        for (uint32_t i = 0; i < f.valueCount; ++i) sides += (i ? L"、" : L"") + Number(f.values[i]);
+        for (uint32_t i = 0; i < f.valueCount; ++i) sides += (i ? separator : L"") + Number(f.values[i]);
         return FormatText(IDS_RULE_MISSINGSIZES, {sides});
     }
     default: return FormatText(texts[f.rule], inserts);

@@ -192,3 +192,4 @@
 #define IDS_RULE_ANIRATE 10437  /* the step (from 1) */
 #define IDS_RULE_ANISEQUENCE 10438  /* the step, the frame it names (both from 1), the frames */
 #define IDS_RULE_ANIFRAMESIZES 10439  /* width, height, the first frame's width, height */
+#define IDS_CHECK_LISTSEPARATOR 10440  /* between the missing sides */

@@ -36,7 +36,7 @@ resources=$(awk '
 # chooser), 4 (hot spot) and 5 (an animated cursor's rate), strings 10000-10015,
 # 10016-10031, 10032-10047, 10048-10063 and 10064-10079, accelerators 1,
 # icon group 1, version 1, manifest 1; all Chinese (Simplified).
-expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 5/2/2052 5/3/2052 5/4/2052 5/5/2052 6/626/2052 6/627/2052 6/628/2052 6/629/2052 6/630/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
+expected='3/1/2052 3/2/2052 3/3/2052 3/4/2052 4/1/2052 5/1/2052 5/2/2052 5/3/2052 5/4/2052 5/5/2052 6/626/2052 6/627/2052 6/628/2052 6/629/2052 6/630/2052 6/631/2052 6/632/2052 6/633/2052 6/651/2052 6/652/2052 6/653/2052 9/1/2052 14/1/2052 16/1/2052 24/1/2052'
 [ "$(echo $resources)" = "$expected" ] || fail "resources are: $(echo $resources)"
 grep -aq 'processorArchitecture="x86"' "$exe" || fail "the manifest does not name processor x86"
 grep -aq '<ws2:longPathAware>true</ws2:longPathAware>' "$exe" || fail "the manifest does not declare longPathAware"

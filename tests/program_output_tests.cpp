@@ -205,10 +205,17 @@ TEST_F(ProgramOutput, AProgramThatCantBeWrittenIsLeftAsItWas)
     }
 }
 
-// Create's Save dialog offers programs: the icon goes into the chosen
-// program's first group, and the title names the program.
-TEST_F(ProgramOutput, CreateWritesIntoAProgramChosenInTheSaveDialog)
+// Create's Save dialog offers programs: the icon goes into the group the
+// user picks of several, and the next Create offers the program.
+TEST_F(ProgramOutput, CreateWritesIntoTheGroupChosenOfAProgram)
 {
+    std::vector<ICONGROUP> groups;
+    for (const std::wstring& path : WineProgramPaths())
+        if (ListIconGroupsOfFile(path, groups) && groups.size() > 1) {
+            source = path;
+            break;
+        }
+    ASSERT_GT(groups.size(), 1u);
     const std::vector<unsigned char> original = ReadWholeFile(source);
     const std::wstring program = temp.Write(folder + L"\\app.exe", original);
     Drop({master});
@@ -217,12 +224,23 @@ TEST_F(ProgramOutput, CreateWritesIntoAProgramChosenInTheSaveDialog)
         ofn->nFilterIndex = 4;
         return TRUE;
     };
+    dialogBoxCalls.clear();
+    answerDialogBox = [](HWND box) -> INT_PTR {  // the second group, by a double click
+        SendDlgItemMessageW(box, IDC_GROUPLIST, LB_SETCURSEL, 1, 0);
+        SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDC_GROUPLIST, LBN_DBLCLK),
+                     reinterpret_cast<LPARAM>(GetDlgItem(box, IDC_GROUPLIST)));
+        return IDOK;
+    };
     messageBoxCalls.clear();
     Command(IDC_CREATE);
     EXPECT_TRUE(messageBoxCalls.empty());
+    ASSERT_EQ(dialogBoxCalls.size(), 1u);
+    EXPECT_EQ(dialogBoxCalls[0], static_cast<UINT>(IDD_CHOOSEICON));
     const std::wstring icon = temp.Later(folder + L"\\same.ico");
     ASSERT_EQ(Build({L"--output", icon, master}).code, CLIEXIT_WRITTEN);
-    EXPECT_EQ(CheckWrittenProgram(original, ReadWholeFile(program), ReadWholeFile(icon), RESOURCENAME{}, 0), "");
+    EXPECT_EQ(CheckWrittenProgram(original, ReadWholeFile(program), ReadWholeFile(icon),
+                                  RESOURCENAME{groups[1].name, groups[1].id}, 0),
+              "");
     EXPECT_EQ(Document().writtenPath, program);
 }
 
